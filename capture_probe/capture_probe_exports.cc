@@ -1,0 +1,2 @@
+// The export of CaptureProbe.
+#include "capture_probe/capture_probe.h"

@@ -1,0 +1,23 @@
+// Options that the platform's launcher puts on the game's command line for
+// this library ("/pn", "/app_request_ids").
+//
+// Thread rule: keeps no state; may run on any thread at any time. Nothing is
+// cached: every call reads the process command line again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ZVK::Platform {
+
+// The argument right after the first argument that equals `option` exactly
+// (same UTF-16 code units: case matters, no prefix matches), looked for from
+// the program name up to the next-to-last argument. Converted to narrow text
+// by taking the low 8 bits of each UTF-16 code unit. Empty when the option is
+// absent, is the last argument, or the command line cannot be split.
+std::string GetCommandLineOption(const std::u16string& option);
+
+// The same rule applied to already split arguments.
+std::string FindOptionValue(const std::u16string& option, const std::vector<std::u16string>& arguments);
+
+}  // namespace ZVK::Platform

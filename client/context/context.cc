@@ -1,0 +1,53 @@
+#include "client/context/context.h"
+
+#include <mutex>
+
+#include "client/context/zvk_platform_exception.h"
+#include "client/requests/thread_pool_request_processor.h"
+
+namespace ZVK::Platform {
+namespace {
+
+// The two process-wide statics of the context: the pointer, set once when the
+// first context is complete and never cleared, and the mutex that serialises
+// its creation. Both are constant-initialised, so they exist before any
+// export can run.
+std::atomic<Context*> g_context{nullptr};
+std::mutex g_creationMutex;
+
+}  // namespace
+
+Context::Context(std::uint64_t appId, std::string pipeName)
+    : activeAccessToken_(std::make_unique<ActiveAccessTokenSlot>()),
+      appId_(appId),
+      messageQueue_(std::make_unique<MessageQueue>()),
+      requestProcessor_(std::make_unique<ThreadPoolRequestProcessor>()),
+      pipeConnection_(std::make_unique<NamedPipeConnection>(std::move(pipeName))),
+      nextRequestId_(1) {}
+
+// Runs only for a context whose construction failed part-way; a published
+// context is never destroyed.
+Context::~Context() = default;
+
+Context& Context::Get() {
+  Context* context = g_context.load(std::memory_order_acquire);
+  if (context == nullptr) {
+    throw ZVKPlatformException("Context::Get: Called before context was initialized");
+  }
+  return *context;
+}
+
+bool Context::Exists() noexcept { return g_context.load(std::memory_order_acquire) != nullptr; }
+
+Context& Context::Initialize(std::uint64_t appId, std::string pipeName) {
+  std::lock_guard<std::mutex> lock(g_creationMutex);
+  Context* existing = g_context.load(std::memory_order_acquire);
+  if (existing != nullptr) return *existing;
+  // Members are destroyed in reverse order by the language if one of them
+  // throws; nothing is published then.
+  Context* built = new Context(appId, std::move(pipeName));
+  g_context.store(built, std::memory_order_release);
+  return *built;
+}
+
+}  // namespace ZVK::Platform

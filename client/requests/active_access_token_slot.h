@@ -1,0 +1,33 @@
+// The access token of the latest login, shared with the messages and callers
+// that read it.
+//
+// Thread rule: any thread; the mutex guards the reference only and is never
+// held with another lock of the library.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+namespace ZVK::Platform {
+
+class AccessToken;
+
+class ActiveAccessTokenSlot {
+ public:
+  ActiveAccessTokenSlot() = default;
+  ActiveAccessTokenSlot(const ActiveAccessTokenSlot&) = delete;
+  ActiveAccessTokenSlot& operator=(const ActiveAccessTokenSlot&) = delete;
+
+  // Replaces the stored token; the previous reference is dropped after the
+  // mutex is released.
+  void Set(std::shared_ptr<AccessToken> token);
+
+  // A copy of the stored reference, possibly empty.
+  std::shared_ptr<AccessToken> Get() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<AccessToken> token_;  // guarded by mutex_
+};
+
+}  // namespace ZVK::Platform

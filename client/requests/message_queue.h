@@ -1,0 +1,32 @@
+// Finished messages waiting for the game to pop them.
+//
+// Thread rule: Push and Pop may be called from any thread; the mutex is held
+// for one append or one removal only, never with another lock of the library.
+#pragma once
+
+#include <deque>
+#include <mutex>
+
+struct zvkMessage;
+
+namespace ZVK::Platform {
+
+class MessageQueue {
+ public:
+  MessageQueue() = default;
+  MessageQueue(const MessageQueue&) = delete;
+  MessageQueue& operator=(const MessageQueue&) = delete;
+
+  // Appends `message` (ownership passes to the queue; null is queued too).
+  void Push(zvkMessage* message);
+
+  // Removes and returns the oldest entry (ownership passes to the caller);
+  // null when the queue is empty or that entry is null.
+  zvkMessage* Pop();
+
+ private:
+  std::mutex mutex_;
+  std::deque<zvkMessage*> queue_;  // guarded by mutex_
+};
+
+}  // namespace ZVK::Platform

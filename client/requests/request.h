@@ -1,0 +1,23 @@
+// The base of all work that runs on a worker thread.
+#pragma once
+
+#include "client/requests/request_id.h"
+
+namespace ZVK::Platform {
+
+class Context;
+
+// A request is owned by exactly one single-owner pointer from its creation
+// until a worker destroys it after Execute, or the processor discards it at
+// shutdown. Not thread-safe: one worker runs it once.
+class Request {
+ public:
+  virtual ~Request() = default;
+
+  // Performs the request on a worker thread. `context` is the process's
+  // context; `requestId` the identifier under which it was submitted. May
+  // throw anything: the worker drops it.
+  virtual void Execute(Context* context, zvkRequestId requestId) = 0;
+};
+
+}  // namespace ZVK::Platform

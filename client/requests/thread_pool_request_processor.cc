@@ -1,0 +1,72 @@
+#include "client/requests/thread_pool_request_processor.h"
+
+#include "client/context/context.h"
+
+namespace ZVK::Platform {
+
+ThreadPoolRequestProcessor::ThreadPoolRequestProcessor() {
+  try {
+    workers_.reserve(kWorkerCount);
+    for (int i = 0; i < kWorkerCount; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+  } catch (...) {
+    Shutdown();
+    throw;
+  }
+}
+
+ThreadPoolRequestProcessor::~ThreadPoolRequestProcessor() { Shutdown(); }
+
+zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context, std::unique_ptr<Request> request) {
+  const zvkRequestId id = context->nextRequestId().fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    readyQueue_.push_back(QueuedRequest{std::move(request), id, context});
+  }
+  wakeUp_.notify_one();
+  return id;
+}
+
+bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (stopping_) return false;
+  while (readyQueue_.empty()) {
+    wakeUp_.wait(lock);
+    if (stopping_) return false;
+  }
+  next = std::move(readyQueue_.front());
+  readyQueue_.pop_front();
+  return true;
+}
+
+void ThreadPoolRequestProcessor::WorkerLoop() {
+  for (;;) {
+    QueuedRequest entry;
+    if (!TakeNext(entry)) return;
+    try {
+      entry.request->Execute(entry.context, entry.requestId);
+    } catch (...) {
+      // A request reaches the game only through the message it delivers
+      // itself; one that fails is dropped and the worker goes on.
+    }
+  }
+}
+
+void ThreadPoolRequestProcessor::Shutdown() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    wakeUp_.notify_all();
+  }
+  for (std::thread& worker : workers_) {
+    if (worker.joinable()) worker.join();
+  }
+  workers_.clear();
+  std::deque<QueuedRequest> discarded;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    discarded.swap(readyQueue_);
+  }
+  // Destroyed here, outside the mutex, without running.
+}
+
+}  // namespace ZVK::Platform

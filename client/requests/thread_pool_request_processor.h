@@ -1,0 +1,54 @@
+// The request processor of the context: one FIFO queue served by eight
+// worker threads.
+//
+// Thread rule: Submit may be called from any thread. Shutdown and the
+// destructor must not be called from a worker.
+// Locking: the queue mutex is held only to add or remove one entry, never
+// while a request executes, and no other lock of the library is taken while
+// it is held.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "client/requests/request_processor.h"
+
+namespace ZVK::Platform {
+
+class ThreadPoolRequestProcessor : public RequestProcessor {
+ public:
+  // Always eight, whatever the number of processors.
+  static constexpr int kWorkerCount = 8;
+
+  // Starts the workers. Throws std::system_error when a thread cannot be
+  // started (the ones already started are stopped first).
+  ThreadPoolRequestProcessor();
+  ~ThreadPoolRequestProcessor() override;
+  ThreadPoolRequestProcessor(const ThreadPoolRequestProcessor&) = delete;
+  ThreadPoolRequestProcessor& operator=(const ThreadPoolRequestProcessor&) = delete;
+
+  void Shutdown() override;
+  zvkRequestId Submit(Context* context, std::unique_ptr<Request> request) override;
+
+ private:
+  struct QueuedRequest {
+    std::unique_ptr<Request> request;
+    zvkRequestId requestId = 0;
+    Context* context = nullptr;
+  };
+
+  // Fills `next` with the oldest queued request; false when the worker must end.
+  bool TakeNext(QueuedRequest& next);
+  void WorkerLoop();
+
+  std::deque<QueuedRequest> readyQueue_;  // guarded by mutex_
+  std::mutex mutex_;
+  std::condition_variable wakeUp_;
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;  // guarded by mutex_
+};
+
+}  // namespace ZVK::Platform

@@ -1,0 +1,60 @@
+// A thin, synchronous byte stream over the client end of the platform's pipe.
+//
+// Failures are thrown as plain text values, not exception objects: fixed
+// texts as `const char*`, composed ones as `std::string`. Only catch-all
+// handlers see them (NamedPipeConnection::Connect and the worker loop).
+//
+// Thread rule: Read and Write may be called from several threads; the pipe
+// handle is synchronous, so the system performs one call at a time. Callers
+// that need a write and its answer to stay together serialise them
+// themselves.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "os/named_pipe.h"
+
+namespace ZVK::Platform {
+
+class NamedPipeStream {
+ public:
+  // Flags of `access`.
+  static constexpr std::uint32_t kAccessRead = 1;
+  static constexpr std::uint32_t kAccessWrite = 2;
+  // Read takes a buffer of at least this many bytes and reads at most this many.
+  static constexpr std::uint32_t kReadSize = 1024;
+
+  // Opens the pipe at `path`; throws Open's text when that fails.
+  explicit NamedPipeStream(std::string path);
+  NamedPipeStream(const NamedPipeStream&) = delete;
+  NamedPipeStream& operator=(const NamedPipeStream&) = delete;
+
+  // Opens the existing pipe at the full `path` for reading and writing, no
+  // sharing, without waiting for a free instance. Throws
+  // "NamedPipeStream.Open failed, win32 error code <code>, pipename '<path>'".
+  void Open(const std::string& path);
+
+  // One blocking read of at most kReadSize bytes into `buffer`; returns the
+  // count (0 is possible), or -1 when the read failed. Afterwards drained()
+  // tells whether the pipe held no further bytes.
+  // REQUIRES: `buffer` holds kReadSize bytes.
+  std::int32_t Read(char* buffer);
+
+  // Writes `count` bytes from `buffer` in one write; throws on failure or a
+  // short write, which is never completed.
+  void Write(const char* buffer, std::int32_t count);
+
+  // True after a successful Read that left nothing waiting in the pipe (or
+  // whose check of that failed); false before the first Read.
+  bool drained() const { return drained_; }
+  std::uint32_t access() const { return access_; }
+
+ private:
+  std::unique_ptr<Os::PipeClient> handle_;  // none until Open succeeds
+  std::uint32_t access_ = 0;
+  bool drained_ = false;
+};
+
+}  // namespace ZVK::Platform

@@ -1,0 +1,13 @@
+# Cross build for 32-bit Windows with the POSIX-thread mingw-w64 compilers
+# (the win32-thread variants have no std::thread / std::mutex).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR X86)
+set(ZVK_MINGW_TRIPLE i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZVK_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZVK_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZVK_MINGW_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${ZVK_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

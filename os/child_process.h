@@ -1,0 +1,53 @@
+// Starting a program as a child process and waiting for it: what a platform
+// host does when it launches a game, and what tests and tools use to start a
+// real game process with a chosen command line.
+//
+// Thread rule: one ChildProcess is used by one thread at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ZVK::Os {
+
+struct ChildProcessOptions {
+  // When not empty, the child's standard output or error goes to this file
+  // (created or truncated); otherwise the child shares ours.
+  std::string stdoutPath;
+  std::string stderrPath;
+};
+
+class ChildProcess {
+ public:
+  // Starts `program` with `arguments` (UTF-8; argument 0, the program name,
+  // is `program` itself and is not part of `arguments`). On Windows the
+  // arguments are joined into one command line by JoinWindowsCommandLine, so
+  // the child's CommandLineToArgvW gives them back unchanged. On failure
+  // returns null and stores a Windows system error code in *error.
+  static std::unique_ptr<ChildProcess> Start(const std::string& program,
+                                             const std::vector<std::string>& arguments,
+                                             const ChildProcessOptions& options,
+                                             std::uint32_t* error);
+
+  // Kills the child if it still runs, then reaps it.
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Waits up to `timeoutMs` (negative: no limit) for the child to end.
+  // True when it ended; *exitCode then holds its exit status (a child killed
+  // by a signal on Linux reports 128 + the signal number).
+  bool Wait(int timeoutMs, int* exitCode);
+
+  // Ends the child at once.
+  void Kill();
+
+ private:
+  struct State;
+  explicit ChildProcess(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace ZVK::Os

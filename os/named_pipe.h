@@ -1,0 +1,123 @@
+// Named pipes: the client end that the game's library opens, and a
+// single-instance server end for platform hosts, tests and tools.
+//
+// Names and paths. A pipe is known by its name NAME; its full path is
+// "\\.\pipe\NAME". On Windows that is the real named-pipe namespace. On Linux
+// the pipe is the abstract Unix-domain stream socket whose address is one NUL
+// byte followed by the bytes of the full path (no terminating NUL), so a
+// launcher written in any language can serve it. A name that is empty or holds
+// '\' or '/' is refused everywhere: on Windows path normalisation could turn
+// "\\.\pipe\..\x" into the path of another device.
+//
+// Peers. On Linux both ends compare the peer's user id with their own and
+// refuse a peer of another user (kErrorAccessDenied). On Windows the client
+// opens the pipe with identification-level impersonation only, so the server
+// cannot act as the game's user.
+//
+// Errors are Windows system error codes (system_error_codes.h) on every
+// platform. No backend ever raises SIGPIPE: a write to a closed pipe fails with
+// an error code.
+//
+// Thread rule: one object may be used from several threads only as Windows
+// allows for a synchronous pipe handle: calls do not overlap, a call waits
+// for the one before it. PipeServer::Interrupt is the exception: it may be
+// called from any thread at any time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ZVK::Os {
+
+// The prefix of every full pipe path: two backslashes, '.', a backslash,
+// "pipe" and a backslash (nine characters).
+inline constexpr char kPipePathPrefix[] = "\\\\.\\pipe\\";
+
+// True when `name` may be served or opened: not empty, no '\' and no '/'.
+bool IsAcceptablePipeName(const std::string& name);
+
+// The full path of the pipe called `name`.
+std::string PipePathForName(const std::string& name);
+
+// The client end of a pipe, opened for reading and writing, in byte mode,
+// for synchronous I/O. Closes its handle when destroyed.
+class PipeClient {
+ public:
+  // Opens the existing pipe at `fullPath` without waiting for a free
+  // instance: a missing pipe fails with kErrorFileNotFound, a busy one with
+  // kErrorPipeBusy (on Linux a busy single-instance pipe may look missing).
+  // A path that is not the prefix followed by an acceptable name fails with
+  // kErrorInvalidName. On failure returns null and stores the code in *error.
+  // On Windows the path is converted with the ANSI code page and opened with
+  // GENERIC_READ | GENERIC_WRITE, no sharing, OPEN_EXISTING.
+  static std::unique_ptr<PipeClient> Open(const std::string& fullPath, std::uint32_t* error);
+
+  ~PipeClient();
+  PipeClient(const PipeClient&) = delete;
+  PipeClient& operator=(const PipeClient&) = delete;
+
+  // One blocking read of at most `size` bytes. Returns when at least one byte
+  // arrived (Windows may also complete with 0 bytes) or the pipe failed; a
+  // pipe that the other side closed fails with kErrorBrokenPipe.
+  // On success stores the count in *bytesRead.
+  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, std::uint32_t* error);
+
+  // How many bytes wait in the pipe right now, without reading them.
+  bool BytesAvailable(std::uint32_t* available);
+
+  // One write of `count` bytes (0 allowed). On success stores the number of
+  // bytes written in *written.
+  bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written, std::uint32_t* error);
+
+ private:
+  explicit PipeClient(std::intptr_t native) : native_(native) {}
+  std::intptr_t native_;  // HANDLE on Windows, socket descriptor on Linux
+};
+
+// The server end of a single-instance byte pipe. It serves one client at a
+// time: while that client is connected a second client's open fails at once.
+class PipeServer {
+ public:
+  // Creates the pipe called `name` (without the prefix). Fails with
+  // kErrorInvalidName for a refused name and kErrorAlreadyExists (or
+  // kErrorAccessDenied) when a server of that name already runs.
+  static std::unique_ptr<PipeServer> Create(const std::string& name, std::uint32_t* error);
+
+  ~PipeServer();
+  PipeServer(const PipeServer&) = delete;
+  PipeServer& operator=(const PipeServer&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Waits up to `timeoutMs` (negative: no limit) for the next client and
+  // checks it. Fails with kErrorWaitTimeout, kErrorOperationAborted after
+  // Interrupt, or kErrorAccessDenied for a peer of another user (that peer
+  // is dropped; the server stays ready for the next one).
+  bool WaitForClient(int timeoutMs, std::uint32_t* error);
+
+  // Reads at most `size` bytes from the connected client, waiting up to
+  // `timeoutMs` (negative: no limit) for the first one. A client that went
+  // away fails with kErrorBrokenPipe.
+  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, int timeoutMs,
+            std::uint32_t* error);
+
+  // Writes all `count` bytes to the connected client in one write.
+  bool Write(const void* buffer, std::uint32_t count, std::uint32_t* error);
+
+  // Ends the connection with the current client, if any; the pipe then
+  // accepts the next client.
+  void DisconnectClient();
+
+  // Makes a wait of another thread in WaitForClient or Read fail with
+  // kErrorOperationAborted, now and for every later call. Any thread.
+  void Interrupt();
+
+ private:
+  struct State;
+  PipeServer(std::string name, std::unique_ptr<State> state);
+  std::string name_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace ZVK::Os

@@ -1,0 +1,309 @@
+// POSIX backend of the named pipes: abstract Unix-domain stream sockets.
+//
+// The pipe "\\.\pipe\NAME" is the abstract socket address made of one NUL
+// byte followed by the bytes of that full path. A single instance is modelled
+// by the server closing its listening socket while it has a client, so that a
+// second client's connect is refused at once (it looks like a missing pipe).
+#include "os/named_pipe.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+
+#include "os/posix/posix_error.h"
+#include "os/system_error_codes.h"
+
+namespace ZVK::Os {
+namespace {
+
+constexpr int kNoDescriptor = -1;
+
+void Store(std::uint32_t* out, std::uint32_t value) {
+  if (out != nullptr) *out = value;
+}
+
+// Fills `address` with the abstract address of `fullPath`; returns its length
+// or 0 when the path does not fit.
+socklen_t AbstractAddress(const std::string& fullPath, sockaddr_un* address) {
+  std::memset(address, 0, sizeof(*address));
+  address->sun_family = AF_UNIX;
+  if (fullPath.size() + 1 > sizeof(address->sun_path)) return 0;
+  address->sun_path[0] = '\0';
+  std::memcpy(address->sun_path + 1, fullPath.data(), fullPath.size());
+  return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + fullPath.size());
+}
+
+// True when the process at the other end of `fd` runs as our user.
+bool PeerIsSameUser(int fd) {
+  ucred credentials{};
+  socklen_t length = sizeof(credentials);
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) return false;
+  return credentials.uid == geteuid();
+}
+
+void CloseDescriptor(int& fd) {
+  if (fd != kNoDescriptor) {
+    ::close(fd);
+    fd = kNoDescriptor;
+  }
+}
+
+// Reads once, retrying on signals; end of stream is a broken pipe.
+bool ReadOnce(int fd, void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+              std::uint32_t* error) {
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, size, 0);
+    if (n > 0 || (n == 0 && size == 0)) {
+      Store(bytesRead, static_cast<std::uint32_t>(n));
+      return true;
+    }
+    if (n == 0) {
+      Store(error, kErrorBrokenPipe);
+      return false;
+    }
+    if (errno == EINTR) continue;
+    Store(error, Posix::WindowsCodeFromErrno(errno));
+    return false;
+  }
+}
+
+// Writes all bytes, as a synchronous Windows pipe write does. MSG_NOSIGNAL
+// keeps a closed peer from raising SIGPIPE in the game's process.
+bool WriteAll(int fd, const void* buffer, std::uint32_t count, std::uint32_t* written,
+              std::uint32_t* error) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::send(fd, bytes + done, count - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Store(written, done);
+      Store(error, Posix::WindowsCodeFromErrno(errno));
+      return false;
+    }
+    done += static_cast<std::uint32_t>(n);
+  }
+  Store(written, done);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- PipeClient
+
+std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::uint32_t* error) {
+  const std::string prefix = kPipePathPrefix;
+  if (fullPath.compare(0, prefix.size(), prefix) != 0 ||
+      !IsAcceptablePipeName(fullPath.substr(prefix.size()))) {
+    Store(error, kErrorInvalidName);
+    return nullptr;
+  }
+  sockaddr_un address;
+  const socklen_t length = AbstractAddress(fullPath, &address);
+  if (length == 0) {
+    Store(error, kErrorFilenameTooLong);
+    return nullptr;
+  }
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    Store(error, Posix::WindowsCodeFromErrno(errno));
+    return nullptr;
+  }
+  int rc;
+  do {
+    rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int err = errno;
+    CloseDescriptor(fd);
+    Store(error, Posix::WindowsCodeFromErrno(err));
+    return nullptr;
+  }
+  if (!PeerIsSameUser(fd)) {
+    CloseDescriptor(fd);
+    Store(error, kErrorAccessDenied);
+    return nullptr;
+  }
+  return std::unique_ptr<PipeClient>(new PipeClient(fd));
+}
+
+PipeClient::~PipeClient() {
+  int fd = static_cast<int>(native_);
+  CloseDescriptor(fd);
+}
+
+bool PipeClient::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                      std::uint32_t* error) {
+  return ReadOnce(static_cast<int>(native_), buffer, size, bytesRead, error);
+}
+
+bool PipeClient::BytesAvailable(std::uint32_t* available) {
+  int count = 0;
+  if (::ioctl(static_cast<int>(native_), FIONREAD, &count) != 0 || count < 0) return false;
+  Store(available, static_cast<std::uint32_t>(count));
+  return true;
+}
+
+bool PipeClient::Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
+                       std::uint32_t* error) {
+  return WriteAll(static_cast<int>(native_), buffer, count, written, error);
+}
+
+// ---------------------------------------------------------------- PipeServer
+
+struct PipeServer::State {
+  std::string fullPath;
+  int listener = kNoDescriptor;
+  int client = kNoDescriptor;
+  int wakeup = kNoDescriptor;  // eventfd, readable once Interrupt ran
+  std::atomic<bool> interrupted{false};
+
+  ~State() {
+    CloseDescriptor(client);
+    CloseDescriptor(listener);
+    CloseDescriptor(wakeup);
+  }
+
+  // Binds and listens on the pipe's address.
+  bool Listen(std::uint32_t* error) {
+    sockaddr_un address;
+    const socklen_t length = AbstractAddress(fullPath, &address);
+    if (length == 0) {
+      Store(error, kErrorFilenameTooLong);
+      return false;
+    }
+    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+      Store(error, Posix::WindowsCodeFromErrno(errno));
+      return false;
+    }
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+        ::listen(listener, 1) != 0) {
+      const int err = errno;
+      CloseDescriptor(listener);
+      Store(error, Posix::WindowsCodeFromErrno(err));
+      return false;
+    }
+    return true;
+  }
+
+  // Waits until `fd` is readable, the timeout passes or Interrupt runs.
+  bool WaitReadable(int fd, int timeoutMs, std::uint32_t* error) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeup, POLLIN, 0}};
+    for (;;) {
+      if (interrupted.load()) {
+        Store(error, kErrorOperationAborted);
+        return false;
+      }
+      const int rc = ::poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc < 0) {
+        Store(error, Posix::WindowsCodeFromErrno(errno));
+        return false;
+      }
+      if (rc == 0) {
+        Store(error, kErrorWaitTimeout);
+        return false;
+      }
+      if (fds[1].revents != 0 || interrupted.load()) {
+        Store(error, kErrorOperationAborted);
+        return false;
+      }
+      return true;
+    }
+  }
+};
+
+PipeServer::PipeServer(std::string name, std::unique_ptr<State> state)
+    : name_(std::move(name)), state_(std::move(state)) {}
+
+PipeServer::~PipeServer() = default;
+
+std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uint32_t* error) {
+  if (!IsAcceptablePipeName(name)) {
+    Store(error, kErrorInvalidName);
+    return nullptr;
+  }
+  auto state = std::make_unique<State>();
+  state->fullPath = PipePathForName(name);
+  state->wakeup = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (state->wakeup < 0) {
+    Store(error, Posix::WindowsCodeFromErrno(errno));
+    return nullptr;
+  }
+  if (!state->Listen(error)) return nullptr;
+  return std::unique_ptr<PipeServer>(new PipeServer(name, std::move(state)));
+}
+
+bool PipeServer::WaitForClient(int timeoutMs, std::uint32_t* error) {
+  State& s = *state_;
+  if (s.client != kNoDescriptor) {
+    Store(error, kErrorPipeBusy);
+    return false;
+  }
+  if (s.listener == kNoDescriptor && !s.Listen(error)) return false;
+  if (!s.WaitReadable(s.listener, timeoutMs, error)) return false;
+  int fd;
+  do {
+    fd = ::accept4(s.listener, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Store(error, Posix::WindowsCodeFromErrno(errno));
+    return false;
+  }
+  if (!PeerIsSameUser(fd)) {
+    CloseDescriptor(fd);
+    Store(error, kErrorAccessDenied);
+    return false;
+  }
+  s.client = fd;
+  // One instance: while this client is connected nobody else can connect.
+  CloseDescriptor(s.listener);
+  return true;
+}
+
+bool PipeServer::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, int timeoutMs,
+                      std::uint32_t* error) {
+  State& s = *state_;
+  if (s.client == kNoDescriptor) {
+    Store(error, kErrorPipeNotConnected);
+    return false;
+  }
+  if (!s.WaitReadable(s.client, timeoutMs, error)) return false;
+  return ReadOnce(s.client, buffer, size, bytesRead, error);
+}
+
+bool PipeServer::Write(const void* buffer, std::uint32_t count, std::uint32_t* error) {
+  State& s = *state_;
+  if (s.client == kNoDescriptor) {
+    Store(error, kErrorPipeNotConnected);
+    return false;
+  }
+  return WriteAll(s.client, buffer, count, nullptr, error);
+}
+
+void PipeServer::DisconnectClient() {
+  State& s = *state_;
+  if (s.client == kNoDescriptor) return;
+  CloseDescriptor(s.client);
+  // Ready for the next client at once; a failure shows at WaitForClient.
+  std::uint32_t ignored;
+  s.Listen(&ignored);
+}
+
+void PipeServer::Interrupt() {
+  state_->interrupted.store(true);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(state_->wakeup, &one, sizeof(one));
+}
+
+}  // namespace ZVK::Os

@@ -1,0 +1,87 @@
+// Win32 backend of child processes: CreateProcessW with a command line that
+// CommandLineToArgvW splits back into the given arguments.
+#include "os/child_process.h"
+
+#include <windows.h>
+
+#include "os/command_line.h"
+#include "os/win32/wide_text.h"
+
+namespace ZVK::Os {
+namespace {
+
+// An inheritable handle of a file opened for writing, or null.
+HANDLE OpenInheritable(const std::string& path) {
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, TRUE};
+  HANDLE handle = CreateFileW(Win32::ToWide(path, CP_UTF8).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+}  // namespace
+
+struct ChildProcess::State {
+  PROCESS_INFORMATION info{};
+  ~State() {
+    if (info.hThread != nullptr) CloseHandle(info.hThread);
+    if (info.hProcess != nullptr) CloseHandle(info.hProcess);
+  }
+};
+
+ChildProcess::ChildProcess(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
+                                                  const std::vector<std::string>& arguments,
+                                                  const ChildProcessOptions& options,
+                                                  std::uint32_t* error) {
+  std::vector<std::u16string> all{Utf16FromUtf8(program)};
+  for (const std::string& argument : arguments) all.push_back(Utf16FromUtf8(argument));
+  std::u16string line = JoinWindowsCommandLine(all);
+  std::wstring mutableLine(line.begin(), line.end());
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  HANDLE out = nullptr;
+  HANDLE err = nullptr;
+  if (!options.stdoutPath.empty() || !options.stderrPath.empty()) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    out = options.stdoutPath.empty() ? nullptr : OpenInheritable(options.stdoutPath);
+    err = options.stderrPath.empty() ? nullptr : OpenInheritable(options.stderrPath);
+    startup.hStdOutput = out != nullptr ? out : GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = err != nullptr ? err : GetStdHandle(STD_ERROR_HANDLE);
+  }
+  auto state = std::make_unique<State>();
+  const std::wstring application = Win32::ToWide(program, CP_UTF8);
+  const BOOL ok = CreateProcessW(application.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0,
+                                 nullptr, nullptr, &startup, &state->info);
+  const DWORD lastError = GetLastError();
+  if (out != nullptr) CloseHandle(out);
+  if (err != nullptr) CloseHandle(err);
+  if (!ok) {
+    if (error != nullptr) *error = lastError;
+    return nullptr;
+  }
+  return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
+}
+
+ChildProcess::~ChildProcess() {
+  if (WaitForSingleObject(state_->info.hProcess, 0) != WAIT_OBJECT_0) {
+    Kill();
+    WaitForSingleObject(state_->info.hProcess, INFINITE);
+  }
+}
+
+bool ChildProcess::Wait(int timeoutMs, int* exitCode) {
+  const DWORD wait = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+  if (WaitForSingleObject(state_->info.hProcess, wait) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  GetExitCodeProcess(state_->info.hProcess, &code);
+  if (exitCode != nullptr) *exitCode = static_cast<int>(code);
+  return true;
+}
+
+void ChildProcess::Kill() { TerminateProcess(state_->info.hProcess, 137); }
+
+}  // namespace ZVK::Os

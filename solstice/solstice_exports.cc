@@ -1,0 +1,2 @@
+// The exports of SolsticeNative.
+#include "solstice/solstice_native.h"

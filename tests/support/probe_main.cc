@@ -1,0 +1,143 @@
+// The test probe: a tiny game that the tests start as a real process, with
+// the command line that matters, and that prints what it saw as
+// "key=value" lines. Built twice: against the shipped client library, and
+// (ZVK_PROBE_INTERNAL) from the library's sources, where it can also print
+// the context's state.
+//
+// Modes (after "--mode"):
+//   args              every argument of the process command line
+//   option WORD       the value of the command-line option WORD
+//   init [--app-id TEXT | --null-app-id] [--again-after FILE --app-id2 TEXT]
+//                     initialises (twice when asked, the second time once
+//                     FILE exists) and prints the results
+//   get-before-init   (internal) what Context::Get raises before initialisation
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/zvk_platform.h"
+#include "os/command_line.h"
+
+#if defined(ZVK_PROBE_INTERNAL)
+#include "client/context/command_line_option.h"
+#include "client/context/context.h"
+#include "client/context/zvk_platform_exception.h"
+#endif
+
+namespace {
+
+std::string Arg(const std::vector<std::string>& args, const std::string& name,
+                const std::string& fallback = "") {
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == name) return args[i + 1];
+  }
+  return fallback;
+}
+
+bool Has(const std::vector<std::string>& args, const std::string& name) {
+  for (const auto& a : args) {
+    if (a == name) return true;
+  }
+  return false;
+}
+
+void Print(const std::string& key, const std::string& value) {
+  std::printf("%s=%s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+#if defined(ZVK_PROBE_INTERNAL)
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+#endif
+
+void WaitForFile(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::ifstream(path).good()) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void PrintInitialization(zvkPlatformInitializeResult result) {
+  Print("result", std::to_string(result));
+  Print("initialized", zvk_IsPlatformInitialized() ? "1" : "0");
+#if defined(ZVK_PROBE_INTERNAL)
+  if (ZVK::Platform::Context::Exists()) {
+    Print("app_id", std::to_string(ZVK::Platform::Context::Get().appId()));
+    Print("connected", ZVK::Platform::Context::Get().pipeConnection().stream() ? "1" : "0");
+  }
+#endif
+}
+
+int Init(const std::vector<std::string>& args) {
+  const std::string appId = Arg(args, "--app-id");
+  PrintInitialization(zvk_PlatformInitializeWindows(Has(args, "--null-app-id") ? nullptr : appId.c_str()));
+  const std::string again = Arg(args, "--again-after");
+  if (!again.empty()) {
+    WaitForFile(again);
+    const std::string appId2 = Arg(args, "--app-id2", appId);
+    PrintInitialization(zvk_PlatformInitializeWindows(appId2.c_str()));
+  }
+#if defined(ZVK_PROBE_INTERNAL)
+  if (Has(args, "--threads") && ZVK::Platform::Context::Exists()) {
+    const void* mine = &ZVK::Platform::Context::Get();
+    std::vector<std::thread> threads;
+    std::vector<const void*> seen(8, nullptr);
+    for (int i = 0; i < 8; ++i) {
+      threads.emplace_back([&seen, i] { seen[i] = &ZVK::Platform::Context::Get(); });
+    }
+    bool same = true;
+    for (int i = 0; i < 8; ++i) {
+      threads[i].join();
+      same = same && seen[i] == mine;
+    }
+    Print("same_context_on_threads", same ? "1" : "0");
+  }
+#endif
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::string mode = Arg(args, "--mode");
+  if (mode == "args") {
+    const auto split = ZVK::Os::SplitProcessCommandLine(ZVK::Os::GetProcessCommandLine());
+    if (!split) return 2;
+    for (const auto& argument : *split) Print("arg", ZVK::Os::Utf8FromUtf16(argument));
+    return 0;
+  }
+#if defined(ZVK_PROBE_INTERNAL)
+  if (mode == "option") {
+    const std::string word = Arg(args, "option");
+    const std::string value = ZVK::Platform::GetCommandLineOption(ZVK::Os::Utf16FromUtf8(word));
+    Print("value_hex", Hex(value));
+    return 0;
+  }
+  if (mode == "get-before-init") {
+    try {
+      ZVK::Platform::Context::Get();
+      Print("exception", "none");
+    } catch (const ZVK::Platform::ZVKPlatformException& e) {
+      Print("exception", e.what());
+    }
+    return 0;
+  }
+#endif
+  if (mode == "init") return Init(args);
+  Print("error", "unknown mode '" + mode + "'");
+  return 2;
+}

@@ -1,0 +1,123 @@
+#include "tools/platform_host/platform_host.h"
+
+#include <atomic>
+#include <stdexcept>
+
+#include "os/system_error_codes.h"
+
+#if defined(_WIN32)
+#include <process.h>
+#define ZVK_GETPID _getpid
+#else
+#include <unistd.h>
+#define ZVK_GETPID getpid
+#endif
+
+namespace ZVK::Host {
+
+std::string UniquePipeName(const std::string& prefix) {
+  static std::atomic<unsigned> counter{0};
+  return prefix + "-" + std::to_string(ZVK_GETPID()) + "-" + std::to_string(counter++);
+}
+
+std::string OuterElementName(const std::string& document) {
+  if (document.empty() || document[0] != '<') return std::string();
+  const size_t close = document.find('>');
+  if (close == std::string::npos || close == 1) return std::string();
+  const std::string name = document.substr(1, close - 1);
+  if (name.find_first_of("</ ") != std::string::npos) return std::string();
+  return name;
+}
+
+PlatformHost::PlatformHost(std::string pipeName) {
+  if (pipeName.empty()) pipeName = UniquePipeName();
+  std::uint32_t error = 0;
+  server_ = Os::PipeServer::Create(pipeName, &error);
+  if (!server_) {
+    throw std::runtime_error("cannot serve pipe '" + pipeName + "': system error " +
+                             std::to_string(error));
+  }
+}
+
+PlatformHost::~PlatformHost() { Stop(); }
+
+std::unique_ptr<Os::ChildProcess> PlatformHost::StartGame(const GameLaunch& launch) {
+  std::vector<std::string> arguments{"/pn", pipeName()};
+  if (launch.appRequestIds) {
+    arguments.push_back("/app_request_ids");
+    arguments.push_back(*launch.appRequestIds);
+  }
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  std::uint32_t error = 0;
+  auto game = Os::ChildProcess::Start(launch.program, arguments, launch.output, &error);
+  if (!game) {
+    throw std::runtime_error("cannot start '" + launch.program + "': system error " +
+                             std::to_string(error));
+  }
+  return game;
+}
+
+bool PlatformHost::WaitForGame(int timeoutMs) {
+  std::uint32_t error = 0;
+  pending_.clear();
+  return server_->WaitForClient(timeoutMs, &error);
+}
+
+std::optional<std::string> PlatformHost::ReadRequest(int timeoutMs) {
+  char buffer[4096];
+  for (;;) {
+    const std::string name = OuterElementName(pending_);
+    if (!name.empty()) {
+      const std::string closing = "</" + name + ">";
+      const size_t end = pending_.find(closing);
+      if (end != std::string::npos) {
+        std::string request = pending_.substr(0, end + closing.size());
+        pending_.erase(0, end + closing.size());
+        return request;
+      }
+    } else if (!pending_.empty() && pending_[0] != '<') {
+      // Not a document: what the last read brought is the request.
+      std::string request;
+      request.swap(pending_);
+      return request;
+    }
+    std::uint32_t count = 0;
+    std::uint32_t error = 0;
+    if (!server_->Read(buffer, sizeof(buffer), &count, timeoutMs, &error)) return std::nullopt;
+    pending_.append(buffer, count);
+  }
+}
+
+bool PlatformHost::Answer(const std::string& answer) {
+  std::uint32_t error = 0;
+  return server_->Write(answer.data(), static_cast<std::uint32_t>(answer.size()), &error);
+}
+
+void PlatformHost::DisconnectGame() {
+  server_->DisconnectClient();
+  pending_.clear();
+}
+
+void PlatformHost::ServeInBackground(Handler handler) {
+  background_ = std::thread([this, handler = std::move(handler)] {
+    std::uint32_t error = 0;
+    for (;;) {
+      if (!server_->WaitForClient(-1, &error)) {
+        if (error == Os::kErrorOperationAborted) return;
+        continue;  // a refused peer; wait for the next
+      }
+      pending_.clear();
+      while (auto request = ReadRequest(-1)) {
+        if (auto answer = handler(*request)) Answer(*answer);
+      }
+      server_->DisconnectClient();
+    }
+  });
+}
+
+void PlatformHost::Stop() {
+  server_->Interrupt();
+  if (background_.joinable()) background_.join();
+}
+
+}  // namespace ZVK::Host

@@ -1,0 +1,88 @@
+// A platform host of our own: the launcher's side of the game's pipe, for
+// tests, tools and the sample game.
+//
+// It serves a single-instance pipe, starts a game process with "/pn" and the
+// pipe name (and "/app_request_ids" when asked), reads each request document
+// the game writes and writes the answer it is given, in one piece.
+//
+// Thread rule: one thread drives a PlatformHost; Stop may be called from any
+// thread and makes every wait of the driving thread return.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "os/child_process.h"
+#include "os/named_pipe.h"
+
+namespace ZVK::Host {
+
+// A pipe name that no other host on this machine uses: the prefix, the
+// process id and a counter.
+std::string UniquePipeName(const std::string& prefix = "zvk-host");
+
+struct GameLaunch {
+  std::string program;                  // path of the game's executable
+  std::vector<std::string> arguments;   // the game's own arguments, after ours
+  std::optional<std::string> appRequestIds;  // passed as "/app_request_ids"
+  Os::ChildProcessOptions output;       // where its standard streams go
+};
+
+class PlatformHost {
+ public:
+  // Serves the pipe `pipeName`, or a unique one when empty. Throws
+  // std::runtime_error when the pipe cannot be created.
+  explicit PlatformHost(std::string pipeName = "");
+  ~PlatformHost();
+  PlatformHost(const PlatformHost&) = delete;
+  PlatformHost& operator=(const PlatformHost&) = delete;
+
+  const std::string& pipeName() const { return server_->name(); }
+
+  // Starts the game with "/pn <pipeName>" first, then "/app_request_ids
+  // <ids>" when given, then its own arguments. Throws std::runtime_error
+  // when the process cannot be started.
+  std::unique_ptr<Os::ChildProcess> StartGame(const GameLaunch& launch);
+
+  // Waits for the game to open the pipe.
+  bool WaitForGame(int timeoutMs);
+
+  // The next request document: the bytes up to the close of its outer
+  // element ("<XRequest>...</XRequest>"), or, for bytes that do not form one,
+  // what one read returned. Empty when the game closed the pipe, the wait
+  // timed out or Stop ran.
+  std::optional<std::string> ReadRequest(int timeoutMs);
+
+  // Writes `answer` to the game in one write.
+  bool Answer(const std::string& answer);
+
+  // Drops the game's connection; the pipe then takes the next client.
+  void DisconnectGame();
+
+  // Serves on a thread of its own until Stop or until the game goes away:
+  // waits for a game when none is connected, and answers each request with
+  // what `handler` returns for it (std::nullopt: no answer).
+  using Handler = std::function<std::optional<std::string>(const std::string& request)>;
+  void ServeInBackground(Handler handler);
+
+  // Ends every wait and the background thread. Idempotent.
+  void Stop();
+
+  Os::PipeServer& server() { return *server_; }
+
+ private:
+  std::unique_ptr<Os::PipeServer> server_;
+  std::string pending_;  // bytes read past the last request
+  std::thread background_;
+};
+
+// The outer element name of `document` when it starts with "<Name>", else
+// empty.
+std::string OuterElementName(const std::string& document);
+
+}  // namespace ZVK::Host
