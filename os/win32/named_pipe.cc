@@ -80,29 +80,66 @@ bool PipeClient::Write(const void* buffer, std::uint32_t count, std::uint32_t* w
 
 struct PipeServer::State {
   HANDLE pipe = INVALID_HANDLE_VALUE;
+  HANDLE connectEvent = nullptr;
   HANDLE ioEvent = nullptr;
   HANDLE interruptEvent = nullptr;
+  OVERLAPPED connectOverlapped{};
+  bool listening = false;  // a ConnectNamedPipe is pending
   bool connected = false;
 
   ~State() {
+    // Closing without DisconnectNamedPipe: the client's next read fails with
+    // ERROR_BROKEN_PIPE, as for any host that exits.
     if (pipe != INVALID_HANDLE_VALUE) {
-      if (connected) DisconnectNamedPipe(pipe);
+      if (listening) {
+        CancelIo(pipe);
+        DWORD ignored;
+        GetOverlappedResult(pipe, &connectOverlapped, &ignored, TRUE);
+      }
       CloseHandle(pipe);
     }
-    if (ioEvent != nullptr) CloseHandle(ioEvent);
-    if (interruptEvent != nullptr) CloseHandle(interruptEvent);
+    for (HANDLE event : {connectEvent, ioEvent, interruptEvent}) {
+      if (event != nullptr) CloseHandle(event);
+    }
   }
 
-  // Finishes the overlapped operation `overlapped`, whose start returned
-  // ERROR_IO_PENDING, waiting up to `timeoutMs` or until Interrupt.
-  bool Finish(OVERLAPPED* overlapped, int timeoutMs, DWORD* transferred, std::uint32_t* error) {
-    HANDLE waits[2] = {ioEvent, interruptEvent};
+  // Puts the instance into the listening state at once, so that a client can
+  // open the pipe before anyone waits for it.
+  bool Listen(std::uint32_t* error) {
+    connectOverlapped = OVERLAPPED{};
+    connectOverlapped.hEvent = connectEvent;
+    ResetEvent(connectEvent);
+    if (ConnectNamedPipe(pipe, &connectOverlapped)) {
+      connected = true;
+      return true;
+    }
+    const DWORD err = GetLastError();
+    if (err == ERROR_IO_PENDING) {
+      listening = true;
+      return true;
+    }
+    if (err == ERROR_PIPE_CONNECTED) {
+      connected = true;
+      return true;
+    }
+    Store(error, err);
+    return false;
+  }
+
+  // Waits for the overlapped operation `overlapped` (signalled through
+  // `event`), up to `timeoutMs` or until Interrupt. `cancelOnFailure` cancels
+  // it when the wait ends without it.
+  bool Finish(OVERLAPPED* overlapped, HANDLE event, int timeoutMs, bool cancelOnFailure,
+              DWORD* transferred, std::uint32_t* error) {
+    HANDLE waits[2] = {event, interruptEvent};
     const DWORD rc =
         WaitForMultipleObjects(2, waits, FALSE, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
     if (rc != WAIT_OBJECT_0) {
-      CancelIo(pipe);
-      DWORD ignored;
-      GetOverlappedResult(pipe, overlapped, &ignored, TRUE);
+      if (cancelOnFailure) {
+        CancelIo(pipe);
+        DWORD ignored;
+        GetOverlappedResult(pipe, overlapped, &ignored, TRUE);
+      }
       Store(error, rc == WAIT_TIMEOUT ? kErrorWaitTimeout : kErrorOperationAborted);
       return false;
     }
@@ -127,9 +164,11 @@ std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uin
     return nullptr;
   }
   auto state = std::make_unique<State>();
+  state->connectEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   state->ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   state->interruptEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (state->ioEvent == nullptr || state->interruptEvent == nullptr) {
+  if (state->connectEvent == nullptr || state->ioEvent == nullptr ||
+      state->interruptEvent == nullptr) {
     Store(error, GetLastError());
     return nullptr;
   }
@@ -142,6 +181,7 @@ std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uin
     Store(error, GetLastError());
     return nullptr;
   }
+  if (!state->Listen(error)) return nullptr;
   return std::unique_ptr<PipeServer>(new PipeServer(name, std::move(state)));
 }
 
@@ -155,18 +195,17 @@ bool PipeServer::WaitForClient(int timeoutMs, std::uint32_t* error) {
     Store(error, kErrorOperationAborted);
     return false;
   }
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = s.ioEvent;
-  ResetEvent(s.ioEvent);
-  if (!ConnectNamedPipe(s.pipe, &overlapped)) {
-    const DWORD err = GetLastError();
-    if (err == ERROR_IO_PENDING) {
-      DWORD ignored;
-      if (!s.Finish(&overlapped, timeoutMs, &ignored, error)) return false;
-    } else if (err != ERROR_PIPE_CONNECTED) {
-      Store(error, err);
+  if (!s.listening && !s.Listen(error)) return false;
+  if (s.listening) {
+    DWORD ignored;
+    // A timeout leaves the connect pending, so the pipe stays open to clients.
+    std::uint32_t failure = 0;
+    if (!s.Finish(&s.connectOverlapped, s.connectEvent, timeoutMs, false, &ignored, &failure)) {
+      if (failure != kErrorWaitTimeout && failure != kErrorOperationAborted) s.listening = false;
+      Store(error, failure);
       return false;
     }
+    s.listening = false;
   }
   s.connected = true;
   return true;
@@ -193,7 +232,7 @@ bool PipeServer::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead
       Store(error, err);
       return false;
     }
-    if (!s.Finish(&overlapped, timeoutMs, &count, error)) return false;
+    if (!s.Finish(&overlapped, s.ioEvent, timeoutMs, true, &count, error)) return false;
   } else if (!GetOverlappedResult(s.pipe, &overlapped, &count, FALSE)) {
     Store(error, GetLastError());
     return false;
@@ -218,7 +257,7 @@ bool PipeServer::Write(const void* buffer, std::uint32_t count, std::uint32_t* e
       Store(error, err);
       return false;
     }
-    if (!s.Finish(&overlapped, -1, &done, error)) return false;
+    if (!s.Finish(&overlapped, s.ioEvent, -1, true, &done, error)) return false;
   } else if (!GetOverlappedResult(s.pipe, &overlapped, &done, FALSE)) {
     Store(error, GetLastError());
     return false;
@@ -235,6 +274,9 @@ void PipeServer::DisconnectClient() {
   if (!s.connected) return;
   DisconnectNamedPipe(s.pipe);
   s.connected = false;
+  // Ready for the next client at once; a failure shows at WaitForClient.
+  std::uint32_t ignored;
+  s.Listen(&ignored);
 }
 
 void PipeServer::Interrupt() { SetEvent(state_->interruptEvent); }

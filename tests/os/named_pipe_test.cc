@@ -1,0 +1,261 @@
+// Named pipes through the OS layer: the client end against our server end,
+// with the error codes that callers put into their texts.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <thread>
+
+#include "os/named_pipe.h"
+#include "os/system_error_codes.h"
+#include "tools/platform_host/platform_host.h"
+
+#if !defined(_WIN32)
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#endif
+
+namespace ZVK::Os {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// A served pipe with its one client connected.
+struct ConnectedPair {
+  std::unique_ptr<PipeServer> server;
+  std::unique_ptr<PipeClient> client;
+};
+
+ConnectedPair Connect() {
+  ConnectedPair pair;
+  std::uint32_t error = 0;
+  pair.server = PipeServer::Create(Host::UniquePipeName("pipe-test"), &error);
+  EXPECT_NE(pair.server, nullptr) << error;
+  if (!pair.server) return pair;
+  auto accepted = std::async(std::launch::async, [&] {
+    std::uint32_t e = 0;
+    return pair.server->WaitForClient(kWaitMs, &e);
+  });
+  pair.client = PipeClient::Open(PipePathForName(pair.server->name()), &error);
+  EXPECT_NE(pair.client, nullptr) << error;
+  EXPECT_TRUE(accepted.get());
+  return pair;
+}
+
+std::string ServerRead(PipeServer& server, std::uint32_t size) {
+  std::string data(size, '\0');
+  std::uint32_t count = 0;
+  std::uint32_t error = 0;
+  EXPECT_TRUE(server.Read(data.data(), size, &count, kWaitMs, &error)) << error;
+  data.resize(count);
+  return data;
+}
+
+TEST(PipeNamesTest, PathIsThePrefixAndTheName) {
+  EXPECT_EQ(std::string(kPipePathPrefix), "\\\\.\\pipe\\");
+  EXPECT_EQ(std::string(kPipePathPrefix).size(), 9u);
+  EXPECT_EQ(PipePathForName("zvk"), "\\\\.\\pipe\\zvk");
+}
+
+TEST(PipeNamesTest, NamesWithSeparatorsAreRefused) {
+  struct Case {
+    const char* name;
+    bool acceptable;
+  } cases[] = {{"zvk-pipe", true},   {"with blank", true}, {"", false},        {"a\\b", false},
+               {"a/b", false},      {"..\\x", false},     {"../x", false},    {"\\", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAcceptablePipeName(c.name), c.acceptable) << c.name;
+    std::uint32_t error = 0;
+    auto client = PipeClient::Open(PipePathForName(c.name), &error);
+    if (!c.acceptable) {
+      EXPECT_EQ(client, nullptr) << c.name;
+      EXPECT_EQ(error, kErrorInvalidName) << c.name;
+      EXPECT_EQ(PipeServer::Create(c.name, &error), nullptr) << c.name;
+      EXPECT_EQ(error, kErrorInvalidName) << c.name;
+    }
+  }
+}
+
+TEST(PipeClientTest, MissingPipeFailsWithFileNotFound) {
+  std::uint32_t error = 0;
+  EXPECT_EQ(PipeClient::Open(PipePathForName(Host::UniquePipeName("absent")), &error), nullptr);
+  EXPECT_EQ(error, kErrorFileNotFound);
+}
+
+TEST(PipeClientTest, PathWithoutThePipePrefixIsRefused) {
+  std::uint32_t error = 0;
+  EXPECT_EQ(PipeClient::Open("\\\\.\\notpipe\\x", &error), nullptr);
+  EXPECT_EQ(error, kErrorInvalidName);
+}
+
+TEST(PipeClientTest, SecondClientFailsAtOnceWhileTheFirstIsConnected) {
+  ConnectedPair pair = Connect();
+  ASSERT_TRUE(pair.client);
+  std::uint32_t error = 0;
+  EXPECT_EQ(PipeClient::Open(PipePathForName(pair.server->name()), &error), nullptr);
+  // Busy where the platform can tell; on Linux it looks like a missing pipe.
+  EXPECT_TRUE(error == kErrorPipeBusy || error == kErrorFileNotFound) << error;
+}
+
+TEST(PipeClientTest, BytesTravelBothWaysAndPeekSeesWhatWaits) {
+  ConnectedPair pair = Connect();
+  ASSERT_TRUE(pair.client);
+  std::uint32_t written = 0;
+  std::uint32_t error = 0;
+  ASSERT_TRUE(pair.client->Write("hello", 5, &written, &error));
+  EXPECT_EQ(written, 5u);
+  EXPECT_EQ(ServerRead(*pair.server, 64), "hello");
+
+  const std::string answer(3000, 'x');
+  ASSERT_TRUE(pair.server->Write(answer.data(), 3000, &error));
+  char buffer[1024];
+  std::uint32_t count = 0;
+  ASSERT_TRUE(pair.client->Read(buffer, sizeof(buffer), &count, &error));
+  EXPECT_EQ(count, 1024u);
+  std::uint32_t available = 0;
+  ASSERT_TRUE(pair.client->BytesAvailable(&available));
+  EXPECT_EQ(available, 3000u - 1024u);
+}
+
+TEST(PipeClientTest, ZeroByteWriteSucceeds) {
+  ConnectedPair pair = Connect();
+  ASSERT_TRUE(pair.client);
+  std::uint32_t written = 99;
+  std::uint32_t error = 0;
+  EXPECT_TRUE(pair.client->Write("", 0, &written, &error)) << error;
+  EXPECT_EQ(written, 0u);
+}
+
+TEST(PipeClientTest, ReadAfterTheServerClosedFailsWithBrokenPipe) {
+  ConnectedPair pair = Connect();
+  ASSERT_TRUE(pair.client);
+  pair.server.reset();
+  char buffer[16];
+  std::uint32_t count = 0;
+  std::uint32_t error = 0;
+  EXPECT_FALSE(pair.client->Read(buffer, sizeof(buffer), &count, &error));
+  EXPECT_EQ(error, kErrorBrokenPipe);
+}
+
+TEST(PipeClientTest, WriteAfterTheServerClosedFailsWithoutASignal) {
+  ConnectedPair pair = Connect();
+  ASSERT_TRUE(pair.client);
+  pair.server.reset();
+  // A large write makes sure the peer's close is seen; the process must
+  // survive it (no SIGPIPE) and get an error code.
+  const std::string data(1 << 20, 'y');
+  std::uint32_t written = 0;
+  std::uint32_t error = 0;
+  bool ok = true;
+  for (int i = 0; i < 4 && ok; ++i) {
+    ok = pair.client->Write(data.data(), static_cast<std::uint32_t>(data.size()), &written, &error);
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_NE(error, kErrorSuccess);
+}
+
+TEST(PipeServerTest, WaitTimesOutAndInterruptEndsWaits) {
+  std::uint32_t error = 0;
+  auto server = PipeServer::Create(Host::UniquePipeName("wait"), &error);
+  ASSERT_TRUE(server);
+  EXPECT_FALSE(server->WaitForClient(50, &error));
+  EXPECT_EQ(error, kErrorWaitTimeout);
+
+  auto waiting = std::async(std::launch::async, [&] {
+    std::uint32_t e = 0;
+    const bool ok = server->WaitForClient(-1, &e);
+    return std::make_pair(ok, e);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  server->Interrupt();
+  const auto result = waiting.get();
+  EXPECT_FALSE(result.first);
+  EXPECT_EQ(result.second, kErrorOperationAborted);
+}
+
+TEST(PipeServerTest, SecondServerOfTheSameNameIsRefused) {
+  std::uint32_t error = 0;
+  const std::string name = Host::UniquePipeName("twice");
+  auto first = PipeServer::Create(name, &error);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(PipeServer::Create(name, &error), nullptr);
+  EXPECT_TRUE(error == kErrorAlreadyExists || error == kErrorAccessDenied || error == kErrorPipeBusy)
+      << error;
+}
+
+TEST(PipeServerTest, NextClientConnectsAfterDisconnect) {
+  ConnectedPair pair = Connect();
+  ASSERT_TRUE(pair.client);
+  pair.server->DisconnectClient();
+  pair.client.reset();
+  auto accepted = std::async(std::launch::async, [&] {
+    std::uint32_t e = 0;
+    return pair.server->WaitForClient(kWaitMs, &e);
+  });
+  std::uint32_t error = 0;
+  auto next = PipeClient::Open(PipePathForName(pair.server->name()), &error);
+  EXPECT_NE(next, nullptr) << error;
+  EXPECT_TRUE(accepted.get());
+}
+
+#if !defined(_WIN32)
+// A launcher written in any language serves the pipe as an abstract Unix
+// stream socket named by a NUL byte and the full pipe path.
+TEST(LinuxPipeNamespaceTest, ClientReachesAPlainAbstractSocket) {
+  const std::string path = PipePathForName(Host::UniquePipeName("raw"));
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, path.data(), path.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+
+  std::uint32_t error = 0;
+  auto client = PipeClient::Open(path, &error);
+  ASSERT_NE(client, nullptr) << error;
+  int peer = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(peer, 0);
+  ASSERT_EQ(::send(peer, "ok", 2, 0), 2);
+  char buffer[8];
+  std::uint32_t count = 0;
+  EXPECT_TRUE(client->Read(buffer, sizeof(buffer), &count, &error));
+  EXPECT_EQ(std::string(buffer, count), "ok");
+  ::close(peer);
+  ::close(listener);
+}
+
+// Both ends refuse a peer of another user. Needs root to run a child as
+// another user.
+TEST(LinuxPipePeerTest, PeersOfAnotherUserAreRefusedByBothEnds) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start a peer as another user";
+  std::uint32_t error = 0;
+  auto server = PipeServer::Create(Host::UniquePipeName("peer"), &error);
+  ASSERT_TRUE(server);
+  const std::string path = PipePathForName(server->name());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child runs as "nobody" and must be refused by its own check too.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(10);
+    std::uint32_t childError = 0;
+    auto client = PipeClient::Open(path, &childError);
+    _exit(client == nullptr && childError == kErrorAccessDenied ? 0 : 11);
+  }
+  EXPECT_FALSE(server->WaitForClient(kWaitMs, &error));
+  EXPECT_EQ(error, kErrorAccessDenied);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the client accepted a server of another user";
+}
+#endif
+
+}  // namespace
+}  // namespace ZVK::Os
