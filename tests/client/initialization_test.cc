@@ -1,0 +1,195 @@
+// Initialisation as a game meets it: each case starts the probe game as a
+// real process, with the command line that matters, next to a real pipe.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_output.h"
+#include "tools/platform_host/platform_host.h"
+
+namespace ZVK::Testing {
+namespace {
+
+std::vector<std::string> InitArgs(std::optional<std::string> appId) {
+  if (!appId) return {"--mode", "init", "--null-app-id"};
+  return {"--mode", "init", "--app-id", *appId};
+}
+
+struct AppIdCase {
+  const char* what;
+  std::optional<std::string> text;  // nullopt: a null pointer
+  int result;
+  const char* appId;  // nullptr: no context afterwards
+};
+
+TEST(InitializationTest, AppIdTextIsReadAsASigned64BitDecimal) {
+  const AppIdCase cases[] = {
+      {"empty text", std::string(""), -10, nullptr},
+      {"no digits", std::string("abc"), -10, nullptr},
+      {"zero", std::string("0"), -10, nullptr},
+      {"zero after blanks", std::string("   0"), -10, nullptr},
+      {"minus zero", std::string("-0"), -10, nullptr},
+      {"null pointer", std::nullopt, -10, nullptr},
+      {"digits then letters", std::string("123abc"), 0, "123"},
+      {"blanks and a plus sign", std::string(" \t+42"), 0, "42"},
+      {"minus one is the largest id", std::string("-1"), 0, "18446744073709551615"},
+      {"beyond the signed range is clamped", std::string("99999999999999999999"), 0,
+       "9223372036854775807"},
+      {"below the signed range is clamped", std::string("-99999999999999999999"), 0,
+       "9223372036854775808"},
+  };
+  for (const AppIdCase& c : cases) {
+    Host::PlatformHost host;
+    const ChildOutput out = RunProbeUnderHost(host, {InternalProbePath(), InitArgs(c.text)});
+    ASSERT_EQ(out.exitCode, 0) << c.what << "\n" << out.text;
+    EXPECT_EQ(out.Value("result"), std::to_string(c.result)) << c.what;
+    EXPECT_EQ(out.Value("initialized"), c.appId ? "1" : "0") << c.what;
+    if (c.appId) {
+      EXPECT_EQ(out.Value("app_id"), c.appId) << c.what;
+    }
+  }
+}
+
+struct CommandLineCase {
+  const char* what;
+  // Arguments before the probe's own; "@pipe" stands for the served pipe's
+  // name and "@missing" for a name that nothing serves.
+  std::vector<std::string> arguments;
+  int result;
+  bool initialized;
+  bool connected;
+};
+
+std::string Substitute(const std::string& argument, const std::string& pipe,
+                       const std::string& missing) {
+  if (argument == "@pipe") return pipe;
+  if (argument == "@missing") return missing;
+  return argument;
+}
+
+TEST(InitializationTest, PipeNameComesFromTheFirstPnOption) {
+  const CommandLineCase cases[] = {
+      {"no option", {}, -11, false, false},
+      {"option is the last argument", {"/pn"}, -11, false, false},  // placed last below
+      {"option in capital letters", {"/PN", "@pipe"}, -11, false, false},
+      {"option followed by an empty argument", {"/pn", ""}, -11, false, false},
+      {"served pipe", {"/pn", "@pipe"}, 0, true, true},
+      {"missing pipe", {"/pn", "@missing"}, -12, true, false},
+      {"first occurrence wins (served)", {"/pn", "@pipe", "/pn", "@missing"}, 0, true, true},
+      {"first occurrence wins (missing)", {"/pn", "@missing", "/pn", "@pipe"}, -12, true, false},
+      {"name with a backslash", {"/pn", "..\\evil"}, -12, true, false},
+      {"name with a slash", {"/pn", "a/b"}, -12, true, false},
+  };
+  for (const CommandLineCase& c : cases) {
+    Host::PlatformHost host(Host::UniquePipeName("init"));
+    const std::string missing = Host::UniquePipeName("missing");
+    std::vector<std::string> arguments;
+    for (const auto& a : c.arguments) arguments.push_back(Substitute(a, host.pipeName(), missing));
+    std::vector<std::string> probe = InitArgs(std::string("1234"));
+    if (arguments == std::vector<std::string>{"/pn"}) {
+      probe.push_back("/pn");  // the option as the very last argument
+      arguments.clear();
+    }
+    arguments.insert(arguments.end(), probe.begin(), probe.end());
+    const ChildOutput out = RunProbe(arguments, InternalProbePath());
+    ASSERT_EQ(out.exitCode, 0) << c.what << "\n" << out.text;
+    EXPECT_EQ(out.Value("result"), std::to_string(c.result)) << c.what;
+    EXPECT_EQ(out.Value("initialized"), c.initialized ? "1" : "0") << c.what;
+    if (c.initialized) {
+      EXPECT_EQ(out.Value("connected"), c.connected ? "1" : "0") << c.what;
+    }
+  }
+}
+
+TEST(InitializationTest, QuotedPipeNameWithABlankComesBackWhole) {
+  Host::PlatformHost host(Host::UniquePipeName("pipe with blanks"));
+  const ChildOutput out = RunProbeUnderHost(host, {InternalProbePath(), InitArgs(std::string("7"))});
+  EXPECT_EQ(out.Value("result"), "0") << out.text;
+}
+
+TEST(InitializationTest, PipeNameTakesTheLowByteOfEachCodeUnit) {
+  // U+0141 is passed on the command line; its low byte is 'A'.
+  const std::string suffix = Host::UniquePipeName("wide");
+  Host::PlatformHost host("zvkA" + suffix);
+  std::vector<std::string> arguments{"/pn", "zvk\xC5\x81" + suffix};
+  const auto probe = InitArgs(std::string("7"));
+  arguments.insert(arguments.end(), probe.begin(), probe.end());
+  const ChildOutput out = RunProbe(arguments, InternalProbePath());
+  EXPECT_EQ(out.Value("result"), "0") << out.text;
+}
+
+TEST(InitializationTest, SecondCallConnectsOnceThePipeExists) {
+  const std::string name = Host::UniquePipeName("late");
+  const std::string flag = TempPath("zvk-flag");
+  std::vector<std::string> arguments{"/pn", name};
+  const auto probe = InitArgs(std::string("55"));
+  arguments.insert(arguments.end(), probe.begin(), probe.end());
+  arguments.insert(arguments.end(), {"--again-after", flag});
+  auto run = std::async(std::launch::async, [&] { return RunProbe(arguments, InternalProbePath()); });
+  // Let the first call fail before the pipe appears.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Host::PlatformHost host(name);
+  std::ofstream(flag) << "go";
+  const ChildOutput out = run.get();
+  std::remove(flag.c_str());
+  EXPECT_EQ(out.Values("result"), (std::vector<std::string>{"-12", "0"})) << out.text;
+  EXPECT_EQ(out.Values("initialized"), (std::vector<std::string>{"1", "1"}));
+}
+
+TEST(InitializationTest, SecondCallKeepsTheFirstAppId) {
+  Host::PlatformHost host(Host::UniquePipeName("keep"));
+  const std::string flag = TempPath("zvk-flag");
+  auto launch = Host::GameLaunch{InternalProbePath(), InitArgs(std::string("1234"))};
+  launch.arguments.insert(launch.arguments.end(), {"--again-after", flag, "--app-id2", "999"});
+  auto run = std::async(std::launch::async, [&] { return RunProbeUnderHost(host, launch); });
+  // The first connection is dropped, so the single instance is free for the
+  // second call's connect.
+  ASSERT_TRUE(host.WaitForGame(10000));
+  host.DisconnectGame();
+  std::ofstream(flag) << "go";
+  const ChildOutput out = run.get();
+  std::remove(flag.c_str());
+  EXPECT_EQ(out.Values("result"), (std::vector<std::string>{"0", "0"})) << out.text;
+  EXPECT_EQ(out.Values("app_id"), (std::vector<std::string>{"1234", "1234"}));
+}
+
+TEST(InitializationTest, ContextGetRaisesBeforeInitialisation) {
+  const ChildOutput out = RunProbe({"--mode", "get-before-init"}, InternalProbePath());
+  EXPECT_EQ(out.Value("exception"), "Context::Get: Called before context was initialized");
+}
+
+TEST(InitializationTest, EveryThreadSeesTheOneContext) {
+  Host::PlatformHost host;
+  auto launch = Host::GameLaunch{InternalProbePath(), InitArgs(std::string("3"))};
+  launch.arguments.push_back("--threads");
+  const ChildOutput out = RunProbeUnderHost(host, launch);
+  EXPECT_EQ(out.Value("same_context_on_threads"), "1") << out.text;
+}
+
+TEST(InitializationTest, ShippedLibraryGivesTheSameResults) {
+  {
+    Host::PlatformHost host;
+    const ChildOutput out = RunProbeUnderHost(host, {ProbePath(), InitArgs(std::string("1234"))});
+    EXPECT_EQ(out.Value("result"), "0") << out.text;
+    EXPECT_EQ(out.Value("initialized"), "1");
+  }
+  {
+    Host::PlatformHost host;
+    const ChildOutput out = RunProbeUnderHost(host, {ProbePath(), InitArgs(std::nullopt)});
+    EXPECT_EQ(out.Value("result"), "-10") << out.text;
+    EXPECT_EQ(out.Value("initialized"), "0");
+  }
+  const ChildOutput noPipe = RunProbe(InitArgs(std::string("1")), ProbePath());
+  EXPECT_EQ(noPipe.Value("result"), "-11") << noPipe.text;
+  const ChildOutput missing =
+      RunProbe({"/pn", Host::UniquePipeName("gone"), "--mode", "init", "--app-id", "1"}, ProbePath());
+  EXPECT_EQ(missing.Value("result"), "-12") << missing.text;
+  EXPECT_EQ(missing.Value("initialized"), "1");
+}
+
+}  // namespace
+}  // namespace ZVK::Testing
