@@ -4,6 +4,8 @@
 
 #include "client/context/zvk_platform_exception.h"
 #include "client/requests/thread_pool_request_processor.h"
+#include "client/results/access_token.h"
+#include "client/results/message.h"
 
 namespace ZVK::Platform {
 namespace {
@@ -28,6 +30,18 @@ Context::Context(std::uint64_t appId, std::string pipeName)
 // Runs only for a context whose construction failed part-way; a published
 // context is never destroyed.
 Context::~Context() = default;
+
+void Context::SetActiveAccessToken(std::shared_ptr<AccessToken> token) {
+  activeAccessToken_->Set(std::move(token));
+}
+
+std::shared_ptr<AccessToken> Context::GetActiveAccessToken() const {
+  return activeAccessToken_->Get();
+}
+
+void Context::DeliverMessage(std::unique_ptr<zvkMessage> message) {
+  messageQueue_->Push(std::move(message));
+}
 
 Context& Context::Get() {
   Context* context = g_context.load(std::memory_order_acquire);

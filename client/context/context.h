@@ -48,6 +48,14 @@ class Context {
   NamedPipeConnection& pipeConnection() { return *pipeConnection_; }
   std::atomic<std::uint64_t>& nextRequestId() { return nextRequestId_; }
 
+  // The active access token: replaced by each login answer that carries a
+  // token, never emptied.
+  void SetActiveAccessToken(std::shared_ptr<AccessToken> token);
+  std::shared_ptr<AccessToken> GetActiveAccessToken() const;
+
+  // Appends `message` (null too) to the message queue; ownership passes.
+  void DeliverMessage(std::unique_ptr<zvkMessage> message);
+
  private:
   Context(std::uint64_t appId, std::string pipeName);
   ~Context();

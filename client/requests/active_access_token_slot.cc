@@ -3,11 +3,9 @@
 namespace ZVK::Platform {
 
 void ActiveAccessTokenSlot::Set(std::shared_ptr<AccessToken> token) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    token_.swap(token);
-  }
-  // `token` now holds the previous reference and is released here.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (token_) retired_.push_back(std::move(token_));
+  token_ = std::move(token);
 }
 
 std::shared_ptr<AccessToken> ActiveAccessTokenSlot::Get() const {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace ZVK::Platform {
 
@@ -18,8 +19,9 @@ class ActiveAccessTokenSlot {
   ActiveAccessTokenSlot(const ActiveAccessTokenSlot&) = delete;
   ActiveAccessTokenSlot& operator=(const ActiveAccessTokenSlot&) = delete;
 
-  // Replaces the stored token; the previous reference is dropped after the
-  // mutex is released.
+  // Replaces the stored token. The previous record is kept alive until the
+  // process ends: the game may still hold the pointer that
+  // zvk_AccessToken_GetActiveAccessToken gave it (one record per login).
   void Set(std::shared_ptr<AccessToken> token);
 
   // A copy of the stored reference, possibly empty.
@@ -27,7 +29,8 @@ class ActiveAccessTokenSlot {
 
  private:
   mutable std::mutex mutex_;
-  std::shared_ptr<AccessToken> token_;  // guarded by mutex_
+  std::shared_ptr<AccessToken> token_;                // guarded by mutex_
+  std::vector<std::shared_ptr<AccessToken>> retired_;  // guarded by mutex_
 };
 
 }  // namespace ZVK::Platform

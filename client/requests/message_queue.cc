@@ -2,9 +2,10 @@
 
 namespace ZVK::Platform {
 
-void MessageQueue::Push(zvkMessage* message) {
+void MessageQueue::Push(std::unique_ptr<zvkMessage> message) {
   std::lock_guard<std::mutex> lock(mutex_);
-  queue_.push_back(message);
+  queue_.push_back(message.get());
+  message.release();
 }
 
 zvkMessage* MessageQueue::Pop() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <mutex>
 
 struct zvkMessage;
@@ -18,7 +19,7 @@ class MessageQueue {
   MessageQueue& operator=(const MessageQueue&) = delete;
 
   // Appends `message` (ownership passes to the queue; null is queued too).
-  void Push(zvkMessage* message);
+  void Push(std::unique_ptr<zvkMessage> message);
 
   // Removes and returns the oldest entry (ownership passes to the caller);
   // null when the queue is empty or that entry is null.
@@ -26,6 +27,8 @@ class MessageQueue {
 
  private:
   std::mutex mutex_;
+  // Owned entries; messages still queued when the process ends are never
+  // freed, like the context that holds the queue.
   std::deque<zvkMessage*> queue_;  // guarded by mutex_
 };
 

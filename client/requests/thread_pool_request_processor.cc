@@ -3,6 +3,12 @@
 #include "client/context/context.h"
 
 namespace ZVK::Platform {
+namespace {
+
+// The processor whose worker runs on this thread, if any.
+thread_local const ThreadPoolRequestProcessor* t_workerOf = nullptr;
+
+}  // namespace
 
 ThreadPoolRequestProcessor::ThreadPoolRequestProcessor() {
   try {
@@ -22,7 +28,10 @@ zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context, std::unique_pt
     std::lock_guard<std::mutex> lock(mutex_);
     readyQueue_.push_back(QueuedRequest{std::move(request), id, context});
   }
-  wakeUp_.notify_one();
+  // A worker that submits (the hand-over at the end of a pipe exchange) is
+  // about to take the next request itself, so nobody needs waking: that
+  // saves one thread wake-up per answer.
+  if (t_workerOf != this) wakeUp_.notify_one();
   return id;
 }
 
@@ -39,6 +48,7 @@ bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
 }
 
 void ThreadPoolRequestProcessor::WorkerLoop() {
+  t_workerOf = this;
   for (;;) {
     QueuedRequest entry;
     if (!TakeNext(entry)) return;

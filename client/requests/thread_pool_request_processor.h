@@ -1,8 +1,10 @@
 // The request processor of the context: one FIFO queue served by eight
 // worker threads.
 //
-// Thread rule: Submit may be called from any thread. Shutdown and the
-// destructor must not be called from a worker.
+// Thread rule: Submit may be called from any thread. A submission from one
+// of the workers wakes nobody: that worker takes the next request as soon as
+// its own Execute returns, so a request that submits work must do so as its
+// last step. Shutdown and the destructor must not be called from a worker.
 // Locking: the queue mutex is held only to add or remove one entry, never
 // while a request executes, and no other lock of the library is taken while
 // it is held.

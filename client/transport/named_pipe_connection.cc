@@ -1,8 +1,16 @@
 #include "client/transport/named_pipe_connection.h"
 
+#include <chrono>
+#include <thread>
+
 #include "os/named_pipe.h"
 
 namespace ZVK::Platform {
+namespace {
+
+constexpr auto kEmptyAnswerPause = std::chrono::milliseconds(100);
+
+}  // namespace
 
 NamedPipeConnection::NamedPipeConnection(std::string pipeName) : pipeName_(std::move(pipeName)) {
   if (pipeName_.empty()) throw "Pipename cannot be empty";
@@ -11,8 +19,9 @@ NamedPipeConnection::NamedPipeConnection(std::string pipeName) : pipeName_(std::
 bool NamedPipeConnection::Connect() {
   try {
     auto stream = std::make_unique<NamedPipeStream>(Os::PipePathForName(pipeName_));
-    // A replaced stream closes its handle; the host sees that instance end.
-    stream_ = std::move(stream);
+    std::lock_guard<std::mutex> lock(streamsMutex_);
+    streams_.push_back(std::move(stream));
+    stream_.store(streams_.back().get(), std::memory_order_release);
     return true;
   } catch (...) {
     return false;
@@ -21,8 +30,42 @@ bool NamedPipeConnection::Connect() {
 
 bool NamedPipeConnection::EnsureConnected() {
   if (pipeName_.empty()) return false;
-  if (stream_) return true;
+  if (stream() != nullptr) return true;
   return Connect();
+}
+
+std::optional<std::string> NamedPipeConnection::ReadAnswer() {
+  NamedPipeStream& pipe = *stream();
+  std::string answer;
+  char buffer[NamedPipeStream::kReadSize];
+  for (;;) {
+    const std::int32_t n = pipe.Read(buffer);
+    if (n < 0) return std::nullopt;
+    answer.append(buffer, static_cast<size_t>(n));
+    if (pipe.drained()) return answer;
+  }
+}
+
+void NamedPipeConnection::Exchange(std::string text, const ResultCallback& callback) {
+  std::string answer;
+  {
+    std::lock_guard<std::mutex> lock(exchangeMutex_);
+    if (!EnsureConnected()) throw "Failed to establish communication with the server.";
+    stream()->Write(text.data(), static_cast<std::int32_t>(text.size()));
+    for (;;) {
+      std::optional<std::string> read = ReadAnswer();
+      // A failed read means the host closed the pipe: every further read
+      // would fail at once, so the exchange ends here like any other
+      // transport failure.
+      if (!read) throw "Failed to read the answer from the server.";
+      if (!read->empty()) {
+        answer = std::move(*read);
+        break;
+      }
+      std::this_thread::sleep_until(std::chrono::steady_clock::now() + kEmptyAnswerPause);
+    }
+  }
+  callback(Result<std::string>{std::make_unique<std::string>(std::move(answer))});
 }
 
 }  // namespace ZVK::Platform

@@ -1,13 +1,25 @@
-// The library's connection to the platform host: the pipe name and the
-// lazily opened stream, kept for the rest of the process once open.
+// The library's connection to the platform host: the pipe name, the lazily
+// opened stream, and the exchange of one request document and its answer.
 //
-// Thread rule: Connect and EnsureConnected are not synchronised here; the
-// initialisation and the pipe exchange serialise them.
+// Thread rule: every method may be called from any thread.
+// - Exchange holds the exchange mutex from its connect check and write until
+//   its answer is complete, so concurrent exchanges never take each other's
+//   answers and first connections are serialised. The mutex is never held
+//   while another lock of the library is taken.
+// - Connect does not take the exchange mutex (initialisation must not wait
+//   for an exchange whose answer may take minutes). A stream that Connect
+//   replaces is kept open until the process ends, because an exchange may
+//   still be using it.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "client/requests/result.h"
 #include "client/transport/named_pipe_stream.h"
 
 namespace ZVK::Platform {
@@ -20,23 +32,40 @@ class NamedPipeConnection {
   NamedPipeConnection(const NamedPipeConnection&) = delete;
   NamedPipeConnection& operator=(const NamedPipeConnection&) = delete;
 
-  // Opens a new stream on the pipe's full path. On success it replaces any
-  // earlier stream and the result is true; on any failure the stream stays as
-  // it was and the result is false. Never throws; the failure's text is
-  // dropped. A name holding '\' or '/' never connects.
+  // Opens a new stream on the pipe's full path. On success it takes the place
+  // of any earlier stream and the result is true; on any failure the stream
+  // stays as it was and the result is false. Never throws; the failure's text
+  // is dropped. A name holding '\' or '/' never connects.
   bool Connect();
 
   // True when a stream is present; otherwise tries Connect.
   bool EnsureConnected();
 
+  // Writes `text` in one write, waits for the answer (pausing 100 ms after
+  // each empty one; there is no time-out) and calls `callback` once with it,
+  // after releasing the connection. Throws a plain text value when no
+  // connection can be made ("Failed to establish communication with the
+  // server."), when the write fails, or when a read fails (the host closed
+  // the pipe); `callback` is then not called.
+  void Exchange(std::string text, const ResultCallback& callback);
+
+  // Reads one answer from the current stream: pieces of up to 1024 bytes
+  // until the pipe holds nothing more right after a read. Empty optional
+  // when a read failed (what was gathered is dropped).
+  // REQUIRES: stream() is not null.
+  std::optional<std::string> ReadAnswer();
+
   const std::string& pipeName() const { return pipeName_; }
 
-  // The open stream, or null before the first successful Connect.
-  NamedPipeStream* stream() const { return stream_.get(); }
+  // The current stream, or null before the first successful Connect.
+  NamedPipeStream* stream() const { return stream_.load(std::memory_order_acquire); }
 
  private:
-  std::string pipeName_;
-  std::unique_ptr<NamedPipeStream> stream_;
+  const std::string pipeName_;
+  std::mutex exchangeMutex_;
+  std::atomic<NamedPipeStream*> stream_{nullptr};
+  std::mutex streamsMutex_;
+  std::vector<std::unique_ptr<NamedPipeStream>> streams_;  // guarded by streamsMutex_; every stream ever opened
 };
 
 }  // namespace ZVK::Platform

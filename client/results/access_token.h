@@ -1,0 +1,38 @@
+// The answer to a login: who the user is, the platform's token, when it
+// expires and which permissions it grants.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/results/response_base.h"
+
+namespace ZVK::Platform {
+
+struct AccessToken : ResponseBase {
+  const char* accessTokenElement = "AccessToken";
+  const char* expirationTimestampElement = "ExpirationTimestamp";
+  const char* permissionsElement = "Permissions";
+
+  std::uint64_t userId = 0;
+  std::string tokenString;
+  std::vector<std::int32_t> permissions;  // zvkLoginScope values
+  std::int64_t expirationTimestamp = 0;   // as the answer gives it
+
+  // Reads the record from `answer`. When the token text is not empty, a copy
+  // becomes the context's active token (whatever "Cancelled" and "Error"
+  // say). Always reports success.
+  // REQUIRES: the context exists when the answer carries a token.
+  bool Parse(const char* answer);
+};
+
+// The scope of one permission word: "public_profile" 0, "email" 1,
+// "user_friends" 2, "publish_actions" 3, anything else 4. Case matters.
+std::int32_t ParseLoginScope(const std::string& word);
+
+// The comma-separated words of `text`, each by ParseLoginScope; nothing is
+// trimmed, an empty piece gives 4, a trailing comma adds nothing.
+std::vector<std::int32_t> ParsePermissionList(const std::string& text);
+
+}  // namespace ZVK::Platform
