@@ -41,7 +41,8 @@ bool IsAcceptablePipeName(const std::string& name);
 std::string PipePathForName(const std::string& name);
 
 // The client end of a pipe, opened for reading and writing, in byte mode,
-// for synchronous I/O. Closes its handle when destroyed.
+// for synchronous I/O. Closes its handle when destroyed. The methods are
+// virtual so that tests can stand in for a pipe with scripted behaviour.
 class PipeClient {
  public:
   // Opens the existing pipe at `fullPath` without waiting for a free
@@ -53,7 +54,7 @@ class PipeClient {
   // GENERIC_READ | GENERIC_WRITE, no sharing, OPEN_EXISTING.
   static std::unique_ptr<PipeClient> Open(const std::string& fullPath, std::uint32_t* error);
 
-  ~PipeClient();
+  virtual ~PipeClient() = default;
   PipeClient(const PipeClient&) = delete;
   PipeClient& operator=(const PipeClient&) = delete;
 
@@ -61,18 +62,19 @@ class PipeClient {
   // arrived (Windows may also complete with 0 bytes) or the pipe failed; a
   // pipe that the other side closed fails with kErrorBrokenPipe.
   // On success stores the count in *bytesRead.
-  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, std::uint32_t* error);
+  virtual bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                    std::uint32_t* error) = 0;
 
   // How many bytes wait in the pipe right now, without reading them.
-  bool BytesAvailable(std::uint32_t* available);
+  virtual bool BytesAvailable(std::uint32_t* available) = 0;
 
   // One write of `count` bytes (0 allowed). On success stores the number of
   // bytes written in *written.
-  bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written, std::uint32_t* error);
+  virtual bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
+                     std::uint32_t* error) = 0;
 
- private:
-  explicit PipeClient(std::intptr_t native) : native_(native) {}
-  std::intptr_t native_;  // HANDLE on Windows, socket descriptor on Linux
+ protected:
+  PipeClient() = default;
 };
 
 // The server end of a single-instance byte pipe. It serves one client at a

@@ -18,14 +18,17 @@ NamedPipeConnection::NamedPipeConnection(std::string pipeName) : pipeName_(std::
 
 bool NamedPipeConnection::Connect() {
   try {
-    auto stream = std::make_unique<NamedPipeStream>(Os::PipePathForName(pipeName_));
-    std::lock_guard<std::mutex> lock(streamsMutex_);
-    streams_.push_back(std::move(stream));
-    stream_.store(streams_.back().get(), std::memory_order_release);
+    Adopt(std::make_unique<NamedPipeStream>(Os::PipePathForName(pipeName_)));
     return true;
   } catch (...) {
     return false;
   }
+}
+
+void NamedPipeConnection::Adopt(std::unique_ptr<NamedPipeStream> stream) {
+  std::lock_guard<std::mutex> lock(streamsMutex_);
+  streams_.push_back(std::move(stream));
+  stream_.store(streams_.back().get(), std::memory_order_release);
 }
 
 bool NamedPipeConnection::EnsureConnected() {

@@ -41,6 +41,9 @@ class NamedPipeConnection {
   // True when a stream is present; otherwise tries Connect.
   bool EnsureConnected();
 
+  // Puts `stream` in place as Connect would (tests stand in for the pipe).
+  void Adopt(std::unique_ptr<NamedPipeStream> stream);
+
   // Writes `text` in one write, waits for the answer (pausing 100 ms after
   // each empty one; there is no time-out) and calls `callback` once with it,
   // after releasing the connection. Throws a plain text value when no

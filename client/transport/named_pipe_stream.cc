@@ -4,6 +4,9 @@ namespace ZVK::Platform {
 
 NamedPipeStream::NamedPipeStream(std::string path) { Open(path); }
 
+NamedPipeStream::NamedPipeStream(std::unique_ptr<Os::PipeClient> opened)
+    : handle_(std::move(opened)), access_(handle_ ? kAccessRead | kAccessWrite : 0) {}
+
 void NamedPipeStream::Open(const std::string& path) {
   std::uint32_t error = 0;
   auto client = Os::PipeClient::Open(path, &error);

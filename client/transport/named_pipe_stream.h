@@ -28,6 +28,8 @@ class NamedPipeStream {
 
   // Opens the pipe at `path`; throws Open's text when that fails.
   explicit NamedPipeStream(std::string path);
+  // Adopts an already open pipe (tests stand in for the pipe this way).
+  explicit NamedPipeStream(std::unique_ptr<Os::PipeClient> opened);
   NamedPipeStream(const NamedPipeStream&) = delete;
   NamedPipeStream& operator=(const NamedPipeStream&) = delete;
 

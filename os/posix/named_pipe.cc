@@ -96,6 +96,33 @@ bool WriteAll(int fd, const void* buffer, std::uint32_t count, std::uint32_t* wr
   return true;
 }
 
+// A connected abstract socket.
+class PosixPipeClient final : public PipeClient {
+ public:
+  explicit PosixPipeClient(int fd) : fd_(fd) {}
+  ~PosixPipeClient() override { CloseDescriptor(fd_); }
+
+  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+            std::uint32_t* error) override {
+    return ReadOnce(fd_, buffer, size, bytesRead, error);
+  }
+
+  bool BytesAvailable(std::uint32_t* available) override {
+    int count = 0;
+    if (::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return false;
+    Store(available, static_cast<std::uint32_t>(count));
+    return true;
+  }
+
+  bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
+             std::uint32_t* error) override {
+    return WriteAll(fd_, buffer, count, written, error);
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- PipeClient
@@ -133,29 +160,7 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
     Store(error, kErrorAccessDenied);
     return nullptr;
   }
-  return std::unique_ptr<PipeClient>(new PipeClient(fd));
-}
-
-PipeClient::~PipeClient() {
-  int fd = static_cast<int>(native_);
-  CloseDescriptor(fd);
-}
-
-bool PipeClient::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
-                      std::uint32_t* error) {
-  return ReadOnce(static_cast<int>(native_), buffer, size, bytesRead, error);
-}
-
-bool PipeClient::BytesAvailable(std::uint32_t* available) {
-  int count = 0;
-  if (::ioctl(static_cast<int>(native_), FIONREAD, &count) != 0 || count < 0) return false;
-  Store(available, static_cast<std::uint32_t>(count));
-  return true;
-}
-
-bool PipeClient::Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
-                       std::uint32_t* error) {
-  return WriteAll(static_cast<int>(native_), buffer, count, written, error);
+  return std::make_unique<PosixPipeClient>(fd);
 }
 
 // ---------------------------------------------------------------- PipeServer

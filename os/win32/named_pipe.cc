@@ -17,9 +17,46 @@ void Store(std::uint32_t* out, std::uint32_t value) {
   if (out != nullptr) *out = value;
 }
 
-HANDLE AsHandle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
-
 constexpr DWORD kPipeBufferSize = 64 * 1024;
+
+// A pipe handle opened for synchronous I/O.
+class WindowsPipeClient final : public PipeClient {
+ public:
+  explicit WindowsPipeClient(HANDLE handle) : handle_(handle) {}
+  ~WindowsPipeClient() override { CloseHandle(handle_); }
+
+  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+            std::uint32_t* error) override {
+    DWORD count = 0;
+    if (!ReadFile(handle_, buffer, size, &count, nullptr)) {
+      Store(error, GetLastError());
+      return false;
+    }
+    Store(bytesRead, count);
+    return true;
+  }
+
+  bool BytesAvailable(std::uint32_t* available) override {
+    DWORD total = 0;
+    if (!PeekNamedPipe(handle_, nullptr, 0, nullptr, &total, nullptr)) return false;
+    Store(available, total);
+    return true;
+  }
+
+  bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
+             std::uint32_t* error) override {
+    DWORD done = 0;
+    if (!WriteFile(handle_, buffer, count, &done, nullptr)) {
+      Store(error, GetLastError());
+      return false;
+    }
+    Store(written, done);
+    return true;
+  }
+
+ private:
+  HANDLE handle_;
+};
 
 }  // namespace
 
@@ -42,38 +79,7 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
     Store(error, GetLastError());
     return nullptr;
   }
-  return std::unique_ptr<PipeClient>(new PipeClient(reinterpret_cast<std::intptr_t>(handle)));
-}
-
-PipeClient::~PipeClient() { CloseHandle(AsHandle(native_)); }
-
-bool PipeClient::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
-                      std::uint32_t* error) {
-  DWORD count = 0;
-  if (!ReadFile(AsHandle(native_), buffer, size, &count, nullptr)) {
-    Store(error, GetLastError());
-    return false;
-  }
-  Store(bytesRead, count);
-  return true;
-}
-
-bool PipeClient::BytesAvailable(std::uint32_t* available) {
-  DWORD total = 0;
-  if (!PeekNamedPipe(AsHandle(native_), nullptr, 0, nullptr, &total, nullptr)) return false;
-  Store(available, total);
-  return true;
-}
-
-bool PipeClient::Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
-                       std::uint32_t* error) {
-  DWORD done = 0;
-  if (!WriteFile(AsHandle(native_), buffer, count, &done, nullptr)) {
-    Store(error, GetLastError());
-    return false;
-  }
-  Store(written, done);
-  return true;
+  return std::make_unique<WindowsPipeClient>(handle);
 }
 
 // ---------------------------------------------------------------- PipeServer

@@ -11,6 +11,12 @@
 //                     initialises (twice when asked, the second time once
 //                     FILE exists) and prints the results
 //   get-before-init   (internal) what Context::Get raises before initialisation
+//   login [--count N] initialises with app id 1234, then N times: zvk_Login
+//                     and wait for its message; prints ids, types, tokens
+//   log-null-handles  logs through the default sink once before and once
+//                     after initialisation
+//   host-closes       (internal) initialises, logs in while the host closes
+//                     the pipe, then shows that the workers still run
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,7 +28,11 @@
 #include "os/command_line.h"
 
 #if defined(ZVK_PROBE_INTERNAL)
+#include <atomic>
+
 #include "client/context/command_line_option.h"
+#include "client/requests/request.h"
+#include "client/results/message.h"
 #include "client/context/context.h"
 #include "client/context/zvk_platform_exception.h"
 #endif
@@ -109,6 +119,99 @@ int Init(const std::vector<std::string>& args) {
   return 0;
 }
 
+// Polls for the next non-null message for up to `timeoutMs`.
+zvkMessage* WaitForMessage(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (zvkMessage* message = zvk_PopMessage()) return message;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return nullptr;
+}
+
+std::string TokenText(const zvkAccessToken* token) {
+  const size_t length = zvk_AccessToken_GetTokenString(token, nullptr, 0);
+  std::string text(length + 1, '\0');
+  zvk_AccessToken_GetTokenString(token, text.data(), text.size());
+  text.resize(length);
+  return text;
+}
+
+int Login(const std::vector<std::string>& args) {
+  const int count = std::stoi(Arg(args, "--count", "1"));
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  Print("logged_in", zvk_IsLoggedIn() ? "1" : "0");
+  for (int i = 0; i < count; ++i) {
+    Print("id", std::to_string(zvk_Login()));
+    zvkMessage* message = WaitForMessage(10000);
+    if (message == nullptr) {
+      Print("message", "none");
+      continue;
+    }
+    Print("type", std::to_string(zvk_Message_GetType(message)));
+    Print("token", TokenText(zvk_Message_AccessToken(message)));
+#if defined(ZVK_PROBE_INTERNAL)
+    Print("message_request_id", std::to_string(message->requestId));
+#endif
+    zvk_FreeMessage(message);
+    Print("logged_in", zvk_IsLoggedIn() ? "1" : "0");
+  }
+  return 0;
+}
+
+int LogNullHandles() {
+  std::fprintf(stderr, "before\n");
+  std::fflush(stderr);
+  zvk_Message_GetType(nullptr);
+  std::fflush(stderr);
+  std::fprintf(stderr, "initialising\n");
+  std::fflush(stderr);
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  zvk_Message_GetType(nullptr);
+  std::fflush(stderr);
+  std::fprintf(stderr, "after\n");
+  return 0;
+}
+
+#if defined(ZVK_PROBE_INTERNAL)
+// A request that only records that a worker ran it.
+class MarkRequest : public ZVK::Platform::Request {
+ public:
+  explicit MarkRequest(std::atomic<int>& runs) : runs_(runs) {}
+  void Execute(ZVK::Platform::Context*, ZVK::Platform::zvkRequestId) override { ++runs_; }
+
+ private:
+  std::atomic<int>& runs_;
+};
+
+int HostCloses() {
+  using namespace ZVK::Platform;
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  // The host reads this request and closes the pipe without answering.
+  Print("id", std::to_string(zvk_Login()));
+  zvkMessage* message = WaitForMessage(1000);
+  Print("message", message == nullptr ? "none" : "some");
+  zvk_FreeMessage(message);
+  // A request after the close fails at its write, also without a message.
+  Print("id", std::to_string(zvk_Login()));
+  message = WaitForMessage(300);
+  Print("message", message == nullptr ? "none" : "some");
+  zvk_FreeMessage(message);
+  // Every worker still takes work.
+  std::atomic<int> runs{0};
+  Context& context = Context::Get();
+  for (int i = 0; i < 16; ++i) {
+    context.requestProcessor().Submit(&context, std::make_unique<MarkRequest>(runs));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (runs.load() < 16 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Print("worker_runs", std::to_string(runs.load()));
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +241,11 @@ int main(int argc, char** argv) {
   }
 #endif
   if (mode == "init") return Init(args);
+  if (mode == "login") return Login(args);
+  if (mode == "log-null-handles") return LogNullHandles();
+#if defined(ZVK_PROBE_INTERNAL)
+  if (mode == "host-closes") return HostCloses();
+#endif
   Print("error", "unknown mode '" + mode + "'");
   return 2;
 }
