@@ -10,6 +10,13 @@ namespace {
 
 constexpr auto kEmptyAnswerPause = std::chrono::milliseconds(100);
 
+// Sleeps until 100 ms after now. Some platforms' sleeps end a little early
+// (timer granularity), so the deadline is checked against the clock.
+void PauseAfterEmptyAnswer() {
+  const auto until = std::chrono::steady_clock::now() + kEmptyAnswerPause;
+  while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
+}
+
 }  // namespace
 
 NamedPipeConnection::NamedPipeConnection(std::string pipeName) : pipeName_(std::move(pipeName)) {
@@ -65,7 +72,7 @@ void NamedPipeConnection::Exchange(std::string text, const ResultCallback& callb
         answer = std::move(*read);
         break;
       }
-      std::this_thread::sleep_until(std::chrono::steady_clock::now() + kEmptyAnswerPause);
+      PauseAfterEmptyAnswer();
     }
   }
   callback(Result<std::string>{std::make_unique<std::string>(std::move(answer))});

@@ -1,0 +1,398 @@
+// The client library in the test's own process, initialised once against a
+// real pipe served by our host: logins end to end, the message queue, the
+// active token, many game threads at once, and the worker pool.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/context/context.h"
+#include "client/context/zvk_platform_exception.h"
+#include "client/requests/run_callback_on_worker_request.h"
+#include "client/requests/thread_pool_request_processor.h"
+#include "client/results/access_token.h"
+#include "client/results/message.h"
+#include "client/results/record_handles.h"
+#include "client/zvk_platform.h"
+#include "tools/platform_host/platform_host.h"
+
+namespace ZVK::Platform {
+namespace {
+
+using Answerer = std::function<std::optional<std::string>(const std::string&)>;
+
+// The host at the other end of the library's pipe, for the whole process.
+class HostedLibrary : public ::testing::Environment {
+ public:
+  static HostedLibrary* instance;
+
+  void SetUp() override {
+    host_ = std::make_unique<Host::PlatformHost>(Host::UniquePipeName("library"));
+    host_->ServeInBackground([this](const std::string& request) {
+      Answerer answerer;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(request);
+        answerer = answerer_;
+      }
+      return answerer ? answerer(request) : std::optional<std::string>();
+    });
+    Context::Initialize(1234, host_->pipeName());
+    ASSERT_TRUE(Context::Get().pipeConnection().Connect());
+  }
+
+  void TearDown() override { host_->Stop(); }
+
+  void SetAnswerer(Answerer answerer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    answerer_ = std::move(answerer);
+    requests_.clear();
+  }
+
+  std::vector<std::string> Requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  std::unique_ptr<Host::PlatformHost> host_;
+  std::mutex mutex_;
+  Answerer answerer_;
+  std::vector<std::string> requests_;
+};
+HostedLibrary* HostedLibrary::instance =
+    static_cast<HostedLibrary*>(::testing::AddGlobalTestEnvironment(new HostedLibrary));
+
+std::string LoginAnswer(const std::string& token, const std::string& extra = "") {
+  return "<LoginResponse><UserId>77</UserId><AccessToken>" + token +
+         "</AccessToken><ExpirationTimestamp>1700000000</ExpirationTimestamp>"
+         "<Permissions>email,user_friends</Permissions>" + extra + "</LoginResponse>";
+}
+
+std::unique_ptr<zvkMessage> WaitForMessage(int timeoutMs = 10000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (zvkMessage* message = zvk_PopMessage()) return std::unique_ptr<zvkMessage>(message);
+    std::this_thread::yield();
+  }
+  return nullptr;
+}
+
+std::string TokenOf(const zvkAccessToken* token) {
+  std::string text(zvk_AccessToken_GetTokenString(token, nullptr, 0) + 1, '\0');
+  text.resize(zvk_AccessToken_GetTokenString(token, text.data(), text.size()));
+  return text;
+}
+
+TEST(LibraryTest, LoginTravelsToTheHostAndBackAsAnAccessTokenMessage) {
+  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("tok-1"); });
+  const zvkRequestId id = zvk_Login();
+  ASSERT_NE(id, 0u);
+  auto message = WaitForMessage();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(zvk_Message_GetType(message.get()), 1);
+  EXPECT_EQ(message->requestId, id) << "the message keeps the id the game received";
+  const zvkAccessToken* token = zvk_Message_AccessToken(message.get());
+  ASSERT_NE(token, nullptr);
+  EXPECT_TRUE(zvk_AccessToken_IsValid(token));
+  EXPECT_EQ(zvk_AccessToken_GetUserID(token), 77u);
+  EXPECT_EQ(TokenOf(token), "tok-1");
+  EXPECT_EQ(zvk_AccessToken_GetExpirationTimestamp(token), 1700000000);
+  zvkLoginScope scopes[2];
+  ASSERT_EQ(zvk_AccessToken_GetPermissions(token, scopes, 2), 2u);
+  EXPECT_EQ(scopes[0], 1);
+  EXPECT_EQ(scopes[1], 2);
+  EXPECT_TRUE(zvk_IsLoggedIn());
+  EXPECT_EQ(TokenOf(zvk_AccessToken_GetActiveAccessToken()), "tok-1");
+  EXPECT_NE(zvk_AccessToken_GetActiveAccessToken(), token) << "the active token is a copy";
+  const std::string document =
+      "<LoginRequest><AppId>1234</AppId><Permissions>public_profile</Permissions></LoginRequest>";
+  EXPECT_EQ(document.size(), 89u);
+  EXPECT_EQ(HostedLibrary::instance->Requests(), std::vector<std::string>{document});
+}
+
+TEST(LibraryTest, LoginWithScopesWritesTheirNames) {
+  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("s"); });
+  const zvkLoginScope scopes[] = {1, 2, 9};
+  zvk_Login_WithScopes(3, scopes);
+  ASSERT_NE(WaitForMessage(), nullptr);
+  zvk_Login_WithScopes(0, nullptr);
+  ASSERT_NE(WaitForMessage(), nullptr);
+  EXPECT_EQ(HostedLibrary::instance->Requests(),
+            (std::vector<std::string>{
+                "<LoginRequest><AppId>1234</AppId><Permissions>email,user_friends,unknown</Permissions></LoginRequest>",
+                "<LoginRequest><AppId>1234</AppId><Permissions></Permissions></LoginRequest>"}));
+}
+
+TEST(LibraryTest, NextRequestIdSkipsTheOneTakenByTheDelivery) {
+  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("n"); });
+  const zvkRequestId first = zvk_Login();
+  ASSERT_NE(WaitForMessage(), nullptr);
+  EXPECT_EQ(zvk_Login(), first + 2);
+  ASSERT_NE(WaitForMessage(), nullptr);
+}
+
+TEST(LibraryTest, AnswersAroundTheReadSizeArriveWhole) {
+  for (size_t total : {size_t{1024}, size_t{1025}, size_t{3000}}) {
+    const size_t frame = LoginAnswer("").size();
+    const std::string token(total - frame, 'T');
+    HostedLibrary::instance->SetAnswerer([token](const std::string&) { return LoginAnswer(token); });
+    zvk_Login();
+    auto message = WaitForMessage();
+    ASSERT_NE(message, nullptr) << total;
+    EXPECT_EQ(LoginAnswer(token).size(), total);
+    EXPECT_EQ(TokenOf(zvk_Message_AccessToken(message.get())), token) << total;
+  }
+}
+
+TEST(LibraryTest, EarlierActiveTokensStayReadableAfterLaterLogins) {
+  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("first"); });
+  zvk_Login();
+  ASSERT_NE(WaitForMessage(), nullptr);
+  const zvkAccessToken* before = zvk_AccessToken_GetActiveAccessToken();
+  HostedLibrary::instance->SetAnswerer(
+      [](const std::string&) { return LoginAnswer("second", "<Cancelled>true</Cancelled>"); });
+  zvk_Login();
+  ASSERT_NE(WaitForMessage(), nullptr);
+  const zvkAccessToken* after = zvk_AccessToken_GetActiveAccessToken();
+  EXPECT_NE(before, after);
+  EXPECT_EQ(TokenOf(after), "second") << "a cancelled answer with a token still becomes active";
+  EXPECT_EQ(TokenOf(before), "first") << "the game's earlier pointer still reads";
+  EXPECT_TRUE(zvk_IsLoggedIn());
+}
+
+TEST(LibraryTest, AnswerWithoutATokenLeavesTheActiveTokenAndStillGivesAMessage) {
+  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("keep"); });
+  zvk_Login();
+  ASSERT_NE(WaitForMessage(), nullptr);
+  HostedLibrary::instance->SetAnswerer(
+      [](const std::string&) { return std::string("<LoginResponse><Error>denied</Error></LoginResponse>"); });
+  zvk_Login();
+  auto message = WaitForMessage();
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(zvk_Message_GetType(message.get()), 1);
+  const zvkAccessToken* token = zvk_Message_AccessToken(message.get());
+  ASSERT_NE(token, nullptr);
+  EXPECT_FALSE(zvk_AccessToken_IsValid(token));
+  EXPECT_EQ(Unwrap(token)->error, "denied");
+  EXPECT_EQ(TokenOf(zvk_AccessToken_GetActiveAccessToken()), "keep");
+}
+
+TEST(LibraryTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
+  // Each login asks for its own list of scopes, and the host answers with
+  // that list as the token, so every message shows whose answer it carries.
+  HostedLibrary::instance->SetAnswerer([](const std::string& request) {
+    const size_t open = request.find("<Permissions>") + 13;
+    return LoginAnswer(request.substr(open, request.find("</Permissions>") - open));
+  });
+  constexpr int kThreads = 8;
+  constexpr int kPerThread = 25;
+  std::mutex mutex;
+  std::map<zvkRequestId, std::string> expected;
+  std::vector<std::thread> game;
+  for (int t = 0; t < kThreads; ++t) {
+    game.emplace_back([&, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        // Digits of t * kPerThread + i in base 4, as scopes.
+        std::vector<zvkLoginScope> scopes;
+        for (int n = t * kPerThread + i + 1; n > 0; n /= 4) scopes.push_back(n % 4);
+        const zvkRequestId id = zvk_Login_WithScopes(static_cast<uint32_t>(scopes.size()), scopes.data());
+        std::string names;
+        for (size_t k = 0; k < scopes.size(); ++k) {
+          names += std::string(k ? "," : "") + zvkLoginScope_ToString(scopes[k]);
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        expected[id] = names;
+      }
+    });
+  }
+  for (auto& thread : game) thread.join();
+  std::map<zvkRequestId, std::string> received;
+  while (received.size() < expected.size()) {
+    auto message = WaitForMessage();
+    ASSERT_NE(message, nullptr) << received.size() << " of " << expected.size();
+    EXPECT_TRUE(received.emplace(message->requestId, TokenOf(zvk_Message_AccessToken(message.get()))).second)
+        << "answer delivered twice";
+  }
+  EXPECT_EQ(received, expected);
+  EXPECT_EQ(zvk_PopMessage(), nullptr);
+}
+
+TEST(MessageQueueTest, EntriesPopInDeliveryOrderAndANullEntryPopsAsNull) {
+  Context& context = Context::Get();
+  EXPECT_EQ(zvk_PopMessage(), nullptr) << "an empty queue gives null at once";
+  context.DeliverMessage(CreateResultMessage(2, "", 101));
+  context.DeliverMessage(nullptr);
+  context.DeliverMessage(CreateResultMessage(3, "", 102));
+  std::unique_ptr<zvkMessage> first(zvk_PopMessage());
+  std::unique_ptr<zvkMessage> hole(zvk_PopMessage());
+  std::unique_ptr<zvkMessage> second(zvk_PopMessage());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->requestId, 101u);
+  EXPECT_EQ(hole, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->requestId, 102u);
+  EXPECT_EQ(zvk_PopMessage(), nullptr);
+}
+
+TEST(MessageQueueTest, ThousandsOfUnpoppedMessagesStayQueued) {
+  Context& context = Context::Get();
+  constexpr zvkRequestId kCount = 5000;
+  for (zvkRequestId i = 1; i <= kCount; ++i) context.DeliverMessage(CreateResultMessage(2, "", i));
+  for (zvkRequestId i = 1; i <= kCount; ++i) {
+    std::unique_ptr<zvkMessage> message(zvk_PopMessage());
+    ASSERT_NE(message, nullptr) << i;
+    ASSERT_EQ(message->requestId, i);
+  }
+}
+
+TEST(DeliveryTest, AnsweredAppEventDeliversANullEntryAndOthersTheirMessage) {
+  std::vector<std::unique_ptr<zvkMessage>> delivered;
+  int calls = 0;
+  MessageCallback capture = [&](std::unique_ptr<zvkMessage> message) {
+    ++calls;
+    delivered.push_back(std::move(message));
+  };
+  RunCallbackOnWorkerRequest appEvent(Result<std::string>{std::make_unique<std::string>("<Ok/>")},
+                                      capture, 0, 21);
+  appEvent.Execute(nullptr, 0);
+  RunCallbackOnWorkerRequest share(Result<std::string>{std::make_unique<std::string>("<R></R>")},
+                                   capture, 2, 22);
+  share.Execute(nullptr, 99);
+  ASSERT_EQ(calls, 2);
+  EXPECT_EQ(delivered[0], nullptr);
+  ASSERT_NE(delivered[1], nullptr);
+  EXPECT_EQ(delivered[1]->requestId, 22u) << "the answered request's id, not the delivery's";
+}
+
+// ---------------------------------------------------------------- workers
+
+// A request that reports when it starts and waits for a gate.
+class GateRequest : public Request {
+ public:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int open = 0;  // how many may finish
+    std::vector<int> started;
+    int finished = 0;
+    int destroyed = 0;
+  };
+
+  GateRequest(Shared& shared, int number) : shared_(shared), number_(number) {}
+  ~GateRequest() override {
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    ++shared_.destroyed;
+    shared_.changed.notify_all();
+  }
+
+  void Execute(Context*, zvkRequestId) override {
+    std::unique_lock<std::mutex> lock(shared_.mutex);
+    shared_.started.push_back(number_);
+    shared_.changed.notify_all();
+    shared_.changed.wait(lock, [&] { return shared_.open > 0; });
+    --shared_.open;
+    ++shared_.finished;
+    shared_.changed.notify_all();
+  }
+
+ private:
+  Shared& shared_;
+  int number_;
+};
+
+bool WaitFor(GateRequest::Shared& shared, const std::function<bool()>& condition) {
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  return shared.changed.wait_for(lock, std::chrono::seconds(10), condition);
+}
+
+void Open(GateRequest::Shared& shared, int count) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.open += count;
+  shared.changed.notify_all();
+}
+
+TEST(ThreadPoolTest, EightRunAtOnceAndQueuedOnesStartInOrderAsWorkersFree) {
+  GateRequest::Shared shared;
+  ThreadPoolRequestProcessor pool;
+  Context& context = Context::Get();
+  for (int i = 0; i < 11; ++i) pool.Submit(&context, std::make_unique<GateRequest>(shared, i));
+  ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    EXPECT_EQ(shared.started.size(), 8u) << "a ninth started while eight were busy";
+  }
+  for (size_t running = 9; running <= 11; ++running) {
+    Open(shared, 1);
+    ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == running; }));
+  }
+  EXPECT_EQ(std::vector<int>(shared.started.begin() + 8, shared.started.end()),
+            (std::vector<int>{8, 9, 10}));
+  Open(shared, 100);
+  ASSERT_TRUE(WaitFor(shared, [&] { return shared.finished == 11; }));
+}
+
+class ThrowingRequest : public Request {
+ public:
+  explicit ThrowingRequest(int kind) : kind_(kind) {}
+  void Execute(Context*, zvkRequestId) override {
+    switch (kind_ % 4) {
+      case 0: throw ZVKPlatformException("library");
+      case 1: throw std::runtime_error("standard");
+      case 2: throw "plain text";
+      default: throw 42;
+    }
+  }
+
+ private:
+  int kind_;
+};
+
+TEST(ThreadPoolTest, ThrowingRequestsDoNotEndTheirWorkers) {
+  GateRequest::Shared shared;
+  ThreadPoolRequestProcessor pool;
+  Context& context = Context::Get();
+  for (int i = 0; i < 32; ++i) pool.Submit(&context, std::make_unique<ThrowingRequest>(i));
+  Open(shared, 8);
+  for (int i = 0; i < 8; ++i) pool.Submit(&context, std::make_unique<GateRequest>(shared, i));
+  EXPECT_TRUE(WaitFor(shared, [&] { return shared.finished == 8; }));
+}
+
+TEST(ThreadPoolTest, ShutdownFinishesRunningRequestsAndDiscardsQueuedOnes) {
+  GateRequest::Shared shared;
+  auto pool = std::make_unique<ThreadPoolRequestProcessor>();
+  Context& context = Context::Get();
+  for (int i = 0; i < 13; ++i) pool->Submit(&context, std::make_unique<GateRequest>(shared, i));
+  ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
+  std::thread stopper([&] { pool->Shutdown(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Open(shared, 8);
+  stopper.join();
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  EXPECT_EQ(shared.finished, 8);
+  EXPECT_EQ(shared.started.size(), 8u) << "a queued request ran after Shutdown";
+  EXPECT_EQ(shared.destroyed, 13);
+}
+
+TEST(ThreadPoolTest, IdsAreTakenFromTheContextCounterInSubmissionOrder) {
+  GateRequest::Shared shared;
+  Open(shared, 2);
+  ThreadPoolRequestProcessor pool;
+  Context& context = Context::Get();
+  const zvkRequestId a = pool.Submit(&context, std::make_unique<GateRequest>(shared, 0));
+  const zvkRequestId b = pool.Submit(&context, std::make_unique<GateRequest>(shared, 1));
+  EXPECT_EQ(b, a + 1);
+  EXPECT_TRUE(WaitFor(shared, [&] { return shared.finished == 2; }));
+}
+
+}  // namespace
+}  // namespace ZVK::Platform
