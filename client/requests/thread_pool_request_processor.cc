@@ -1,5 +1,7 @@
 #include "client/requests/thread_pool_request_processor.h"
 
+#include <chrono>
+
 #include "client/context/context.h"
 
 namespace ZVK::Platform {
@@ -7,6 +9,15 @@ namespace {
 
 // The processor whose worker runs on this thread, if any.
 thread_local const ThreadPoolRequestProcessor* t_workerOf = nullptr;
+
+// How long an idle worker watches the queue before it sleeps.
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 }  // namespace
 
@@ -27,6 +38,7 @@ zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context, std::unique_pt
   {
     std::lock_guard<std::mutex> lock(mutex_);
     readyQueue_.push_back(QueuedRequest{std::move(request), id, context});
+    queued_.store(readyQueue_.size(), std::memory_order_release);
   }
   // A worker that submits (the hand-over at the end of a pipe exchange) is
   // about to take the next request itself, so nobody needs waking: that
@@ -35,7 +47,22 @@ zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context, std::unique_pt
   return id;
 }
 
+void ThreadPoolRequestProcessor::SpinBriefly() {
+  if (queued_.load(std::memory_order_acquire) > 0) return;
+  if (spinners_.fetch_add(1) > 0) {  // one watcher is enough
+    spinners_.fetch_sub(1);
+    return;
+  }
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  while (queued_.load(std::memory_order_acquire) == 0 && !stoppingSeen_.load() &&
+         std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 16; ++i) CpuRelax();
+  }
+  spinners_.fetch_sub(1);
+}
+
 bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
+  SpinBriefly();
   std::unique_lock<std::mutex> lock(mutex_);
   if (stopping_) return false;
   while (readyQueue_.empty()) {
@@ -44,6 +71,7 @@ bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
   }
   next = std::move(readyQueue_.front());
   readyQueue_.pop_front();
+  queued_.store(readyQueue_.size(), std::memory_order_release);
   return true;
 }
 
@@ -65,6 +93,7 @@ void ThreadPoolRequestProcessor::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
+    stoppingSeen_.store(true);
     wakeUp_.notify_all();
   }
   for (std::thread& worker : workers_) {
@@ -75,6 +104,7 @@ void ThreadPoolRequestProcessor::Shutdown() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     discarded.swap(readyQueue_);
+    queued_.store(0, std::memory_order_release);
   }
   // Destroyed here, outside the mutex, without running.
 }

@@ -10,6 +10,7 @@
 // it is held.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -45,12 +46,19 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   // Fills `next` with the oldest queued request; false when the worker must end.
   bool TakeNext(QueuedRequest& next);
   void WorkerLoop();
+  // Before a worker sleeps, one of them watches the queue for a short while:
+  // a request that a game sends right after the last answer then starts
+  // without a thread wake-up.
+  void SpinBriefly();
 
   std::deque<QueuedRequest> readyQueue_;  // guarded by mutex_
   std::mutex mutex_;
   std::condition_variable wakeUp_;
   std::vector<std::thread> workers_;
   bool stopping_ = false;  // guarded by mutex_
+  std::atomic<size_t> queued_{0};      // readyQueue_.size(), written under mutex_
+  std::atomic<bool> stoppingSeen_{false};
+  std::atomic<int> spinners_{0};
 };
 
 }  // namespace ZVK::Platform
