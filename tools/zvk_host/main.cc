@@ -19,10 +19,16 @@ void Usage() {
                "Serves the platform pipe, starts GAME with \"/pn NAME\" and answers its requests.\n");
 }
 
-// What the host answers: an empty element of the request's own kind, which
-// tells the game that the request was handled.
+// What the host answers: a sample user's token for a login, and for any
+// other request an empty element of the request's own kind, which tells the
+// game that the request was handled.
 std::string AnswerFor(const std::string& request) {
   const std::string name = ZVK::Host::OuterElementName(request);
+  if (name == "LoginRequest") {
+    return "<LoginResponse><UserId>1001</UserId><AccessToken>sample-access-token</AccessToken>"
+           "<ExpirationTimestamp>4102444800</ExpirationTimestamp>"
+           "<Permissions>public_profile</Permissions></LoginResponse>";
+  }
   const std::string kind = name.empty() ? "Answer" : name.substr(0, name.rfind("Request"));
   return "<" + kind + "Response></" + kind + "Response>";
 }
