@@ -98,6 +98,13 @@ typedef struct zvkPurchase zvkPurchase;
 typedef struct zvkAppRequest zvkAppRequest;
 typedef struct zvkEmberAccessToken zvkEmberAccessToken;
 
+/* Analytics parameters, owned by the game from zvk_FormData_CreateNew to
+ * zvk_FormData_Dispose. */
+typedef struct zvkFormData zvkFormData;
+
+/* Kinds of linked Ember accounts: 1 "LANTERN", 2 "ZORVEK_KELVANE", 0 other. */
+typedef int32_t zvkEmberAccountType;
+
 /* ------------------------------------------------------------------------
  * Logging
  * ---------------------------------------------------------------------- */
@@ -143,6 +150,57 @@ ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login(void);
 /* Logs the user in with `count` permissions from `scopes` (NULL allowed only
  * when `count` is 0). */
 ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login_WithScopes(uint32_t count, const zvkLoginScope* scopes);
+
+/* Shares a post to the user's feed. Every text may be NULL (left out). */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FeedShare(const char* toId, const char* link, const char* linkName,
+                                              const char* linkCaption, const char* linkDescription,
+                                              const char* pictureLink, const char* mediaSource);
+
+/* Buys the in-app product `productId`. Texts may be NULL and whole numbers 0
+ * (left out); a negative number is sent as its unsigned 32-bit value. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAP(const char* productId, int32_t quantity, int32_t quantityMin,
+                                                int32_t quantityMax, const char* requestId,
+                                                const char* pricepointId, const char* testCurrency);
+
+/* Buys the product at `productUrl`; otherwise as zvk_PurchaseIAP. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAPWithProductURL(const char* productUrl, int32_t quantity,
+                                                              int32_t quantityMin, int32_t quantityMax,
+                                                              const char* requestId,
+                                                              const char* pricepointId,
+                                                              const char* testCurrency);
+
+/* Buys the premium offer. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PayPremium(void);
+
+/* Sends an app request to friends. `to`, `filters` and `excludeIds` are
+ * passed on as the game wrote them. Texts may be NULL; `maxRecipients` 0 is
+ * left out. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequest(const char* message, const char* actionType,
+                                               const char* objectId, const char* to, const char* filters,
+                                               const char* excludeIds, int32_t maxRecipients,
+                                               const char* data, const char* title);
+
+/* The same, asking the platform to let the game send it (zvk_AppRequest_Send). */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequestWithPreSendCallback(const char* message, const char* actionType,
+                                                                  const char* objectId, const char* to,
+                                                                  const char* filters, const char* excludeIds,
+                                                                  int32_t maxRecipients, const char* data,
+                                                                  const char* title);
+
+/* Logs an analytics event with the parameters of `formData` (may be NULL).
+ * The form data is read during the call only. The answer pops as one NULL
+ * message. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEvent(const char* eventName, const zvkFormData* formData);
+
+/* The same with a value to sum (left out when 0). */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEventWithValueToSum(const char* eventName, const zvkFormData* formData,
+                                                              float valueToSum);
+
+/* Logs the event "zv_mobile_activate_app". */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_ActivateApp(void);
+
+/* Fetches the user's access token of the sister platform Ember. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FetchEmberAccessToken(void);
 
 /* True once a login answer carried a token; stays true. False before
  * initialisation. */
@@ -195,6 +253,112 @@ ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetPermissions(const zvkAccessToken* 
  * record stays valid for the rest of the process, also after later logins.
  * NULL before initialisation. */
 ZVK_EXPORT const zvkAccessToken* ZVK_CALL zvk_AccessToken_GetActiveAccessToken(void);
+
+/* ------------------------------------------------------------------------
+ * Purchase records (message type 3). Text accessors as above; NULL gives 0.
+ * ---------------------------------------------------------------------- */
+
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetPaymentID(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT uint32_t ZVK_CALL zvk_Purchase_GetAmount(const zvkPurchase* purchase);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetCurrency(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT int64_t ZVK_CALL zvk_Purchase_GetPurchaseTime(const zvkPurchase* purchase);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetProductId(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetPurchaseToken(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT uint32_t ZVK_CALL zvk_Purchase_GetQuantity(const zvkPurchase* purchase);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetRequestId(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetStatus(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetSignedRequest(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT int64_t ZVK_CALL zvk_Purchase_GetErrorCode(const zvkPurchase* purchase);
+/* The purchase's own "ErrorMessage"; zvk_Error_GetErrorMessage gives the
+ * answer's "Error" text. */
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetErrorMessage(const zvkPurchase* purchase, char* buffer, size_t size);
+
+/* ------------------------------------------------------------------------
+ * Feed share (type 2) and app request (type 5) records
+ * ---------------------------------------------------------------------- */
+
+ZVK_EXPORT zvid ZVK_CALL zvk_FeedShare_GetPostID(const zvkFeedShare* share);
+
+ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetRequestObjectId(const zvkAppRequest* request, char* buffer, size_t size);
+/* The recipients exactly as the platform gave them. */
+ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetTo(const zvkAppRequest* request, char* buffer, size_t size);
+ZVK_EXPORT bool ZVK_CALL zvk_AppRequest_HasBeenSent(const zvkAppRequest* request);
+
+/* Sends an app request that the platform has not sent (and the user did not
+ * cancel) to its recipients and marks the record sent. Returns the send
+ * request's identifier, whose answer pops as a new app request message, or
+ * 0 when nothing was sent. Do not call it for one record from two threads
+ * at once. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequest_Send(zvkAppRequest* request);
+
+/* ------------------------------------------------------------------------
+ * Errors, on a record of any kind (access token, feed share, purchase, app
+ * request, Ember access token). NULL gives false or 0.
+ * ---------------------------------------------------------------------- */
+
+/* True when the answer's "Error" text is not empty. */
+ZVK_EXPORT bool ZVK_CALL zvk_Error_IsResponseError(const void* record);
+/* True when the user cancelled. */
+ZVK_EXPORT bool ZVK_CALL zvk_Error_IsResponseCancelled(const void* record);
+/* The answer's "Error" text. */
+ZVK_EXPORT size_t ZVK_CALL zvk_Error_GetErrorMessage(const void* record, char* buffer, size_t size);
+
+/* ------------------------------------------------------------------------
+ * Ember access token records (type 6). An index at or above the number of
+ * accounts gives 0 and writes nothing.
+ * ---------------------------------------------------------------------- */
+
+ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetTokenString(const zvkEmberAccessToken* token, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetNumberOfAccounts(const zvkEmberAccessToken* token);
+ZVK_EXPORT zvkEmberAccountType ZVK_CALL zvk_EmberAccessToken_GetAccountType(const zvkEmberAccessToken* token, size_t index);
+ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetAccountID(const zvkEmberAccessToken* token, size_t index,
+                                                            char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetAccountAccessTokenString(const zvkEmberAccessToken* token,
+                                                                           size_t index, char* buffer, size_t size);
+
+/* ------------------------------------------------------------------------
+ * Form data: keys and values are byte strings (pointer and length; NULL only
+ * with length 0), copied in; keys are unique and kept in byte order. A NULL
+ * form data makes every call a no-op. Not thread-safe: one thread at a time.
+ * ---------------------------------------------------------------------- */
+
+ZVK_EXPORT zvkFormData* ZVK_CALL zvk_FormData_CreateNew(void);
+/* Sets the key's value, replacing an earlier one. */
+ZVK_EXPORT void ZVK_CALL zvk_FormData_Set(zvkFormData* formData, const char* key, size_t keyLength,
+                                         const char* value, size_t valueLength);
+/* The key's value (the empty text when absent), as the text accessors give
+ * text; the copy stops at a zero byte inside the value. */
+ZVK_EXPORT size_t ZVK_CALL zvk_FormData_Get(const zvkFormData* formData, const char* key, size_t keyLength,
+                                           char* buffer, size_t size);
+ZVK_EXPORT void ZVK_CALL zvk_FormData_Delete(zvkFormData* formData, const char* key, size_t keyLength);
+ZVK_EXPORT bool ZVK_CALL zvk_FormData_Has(const zvkFormData* formData, const char* key, size_t keyLength);
+/* Frees the form data; the handle is invalid afterwards. */
+ZVK_EXPORT void ZVK_CALL zvk_FormData_Dispose(zvkFormData* formData);
+
+/* ------------------------------------------------------------------------
+ * App request recipients: the IDs the launcher passed with
+ * "/app_request_ids" (comma-separated, not trimmed). Read from the command
+ * line at every call; no initialisation needed.
+ * ---------------------------------------------------------------------- */
+
+ZVK_EXPORT int32_t ZVK_CALL zvk_AppRequestRecipient_GetNumberRequestIDs(void);
+/* The ID at `index` as the text accessors give text; 0 for an index out of
+ * range. */
+ZVK_EXPORT size_t ZVK_CALL zvk_AppRequestRecipient_GetRequestIDAtIndex(char* buffer, size_t size, uint32_t index);
+
+/* ------------------------------------------------------------------------
+ * Identifiers as decimal text. No initialisation needed.
+ * ---------------------------------------------------------------------- */
+
+/* Writes `id` and a NUL when `size` holds them (21 bytes always do); false
+ * and nothing written otherwise, or for a NULL buffer. */
+ZVK_EXPORT bool ZVK_CALL zvid_ToString(char* buffer, size_t size, zvid id);
+
+/* Reads `text` as a signed 64-bit decimal (white space and one sign allowed,
+ * clamped to the signed range; minus one gives the largest id) and stores
+ * its 64 bits in *id, 0 included (also for a NULL text). True when the id is
+ * not 0. `id` must not be NULL. */
+ZVK_EXPORT bool ZVK_CALL zvid_FromString(zvid* id, const char* text);
 
 #ifdef __cplusplus
 } /* extern "C" */

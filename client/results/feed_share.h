@@ -1,12 +1,18 @@
-// The answer to a feed share.
+// The answer to a feed share: the id of the post it made.
 #pragma once
+
+#include <cstdint>
 
 #include "client/results/response_base.h"
 
 namespace ZVK::Platform {
 
 struct FeedShare : ResponseBase {
-  // Reads the record from `answer`; reports whether it could be read.
+  const char* postIdElement = "PostId";
+
+  std::uint64_t postId = 0;  // the 64 bits of "PostId" read as a signed number
+
+  // Reads the record from `answer`; always reports success.
   bool Parse(const char* answer);
 };
 

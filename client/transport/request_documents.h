@@ -13,14 +13,69 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "client/requests/request.h"
 
 namespace ZVK::Platform {
 
+class FormData;
+
+// Text arguments may be null: a null text leaves its element out. Whole
+// numbers are written as unsigned 32-bit decimals (-1 as 4294967295) and
+// left out when 0.
+
 // "LoginRequest": "AppId", then "Permissions" with the scope names in the
 // order given, separated by ",". Message type 1.
 std::unique_ptr<Request> BuildLoginRequest(const std::vector<std::int32_t>& scopes);
+
+// "FeedShareRequest": "AppId", "ToId", "Link", "LinkName", "LinkCaption",
+// "LinkDescription", "PictureLink", "MediaSource". Message type 2.
+std::unique_ptr<Request> BuildFeedShareRequest(const char* toId, const char* link,
+                                               const char* linkName, const char* linkCaption,
+                                               const char* linkDescription,
+                                               const char* pictureLink, const char* mediaSource);
+
+// Which payment a "PayRequest" makes.
+enum class PayAction { kPurchaseIap, kPurchaseItem };
+
+// "PayRequest": "AppId", "Method" ("pay"), "Action" ("purchaseiap" or
+// "purchaseitem"), then "Product" (the product URL, purchaseitem only) or
+// "ProductId" (purchaseiap only) from `product`, "Quantity", "QuantityMin",
+// "QuantityMax", "RequestId", "PricepointId", "TestCurrency". Message type 3.
+std::unique_ptr<Request> BuildPayRequest(PayAction action, const char* product,
+                                         std::int32_t quantity, std::int32_t quantityMin,
+                                         std::int32_t quantityMax, const char* requestId,
+                                         const char* pricepointId, const char* testCurrency);
+
+// "PayPremiumRequest": "AppId" only. Message type 3.
+std::unique_ptr<Request> BuildPayPremiumRequest();
+
+// "AppRequestRequest": "AppId", "Message", "ActionType", "ObjectId", "To",
+// "Filters", "ExcludeIDs", "MaxRecipients", "Data", "Title", and always
+// "PreSendCallback" ("1" or "0"). Message type 5.
+std::unique_ptr<Request> BuildAppRequestRequest(const char* message, const char* actionType,
+                                                const char* objectId, const char* to,
+                                                const char* filters, const char* excludeIds,
+                                                std::int32_t maxRecipients, const char* data,
+                                                const char* title, bool preSendCallback);
+
+// "AppRequestSendRequest": only "To", always written. No "AppId". Message
+// type 5.
+std::unique_ptr<Request> BuildAppRequestSendRequest(const std::string& to);
+
+// "AppEventRequest": "AppId", "AccessToken" (the active token's text, empty
+// when nobody is logged in), "EventName", "Parameters" (one "Parameter"
+// holding "Key" and "Value" per entry of `formData` in ascending key order;
+// null counts as empty) and "ValueToSum" when `valueToSum` is given and not
+// 0, written as a text stream writes a float (1.5, 100, 1.23457e+06).
+// Message type 0: the answer gives no message.
+std::unique_ptr<Request> BuildAppEventRequest(const char* eventName, const FormData* formData,
+                                              std::optional<float> valueToSum);
+
+// "FetchEmberAccessTokenRequest": "AppId" only. Message type 6.
+std::unique_ptr<Request> BuildFetchEmberAccessTokenRequest();
 
 }  // namespace ZVK::Platform
