@@ -8,6 +8,11 @@ void MessageQueue::Push(std::unique_ptr<zvkMessage> message) {
   message.release();
 }
 
+size_t MessageQueue::Size() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
 zvkMessage* MessageQueue::Pop() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (queue_.empty()) return nullptr;

@@ -25,8 +25,11 @@ class MessageQueue {
   // null when the queue is empty or that entry is null.
   zvkMessage* Pop();
 
+  // The number of entries, null ones included.
+  size_t Size() const;
+
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   // Owned entries; messages still queued when the process ends are never
   // freed, like the context that holds the queue.
   std::deque<zvkMessage*> queue_;  // guarded by mutex_

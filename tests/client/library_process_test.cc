@@ -3,7 +3,9 @@
 // default log sink, and a host that closes the pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "tests/support/child_output.h"
@@ -83,6 +85,55 @@ TEST(LibraryProcessTest, HostClosingThePipeEndsRequestsWithoutMessagesAndWorkers
   EXPECT_EQ(out.Value("result"), "0");
   EXPECT_EQ(out.Values("message"), (std::vector<std::string>{"none", "none"}));
   EXPECT_EQ(out.Value("worker_runs"), "16");
+}
+
+TEST(LibraryProcessTest, ActivateAppBeforeALoginCarriesAnEmptyToken) {
+  Host::PlatformHost host;
+  std::mutex mutex;
+  std::vector<std::string> requests;
+  host.ServeInBackground([&](const std::string& request) -> std::optional<std::string> {
+    std::lock_guard<std::mutex> lock(mutex);
+    requests.push_back(request);
+    return std::string("<Ok></Ok>");
+  });
+  const ChildOutput out = RunProbeUnderHost(host, {ProbePath(), {"--mode", "activate"}});
+  host.Stop();
+  ASSERT_EQ(out.Value("login_answered"), "1") << out.text;
+  EXPECT_EQ(out.Value("activate_id"), "1");
+  const std::string activate =
+      "<AppEventRequest><AppId>1234</AppId><AccessToken></AccessToken>"
+      "<EventName>zv_mobile_activate_app</EventName><Parameters></Parameters></AppEventRequest>";
+  EXPECT_NE(std::find(requests.begin(), requests.end(), activate), requests.end())
+      << "received: " << (requests.empty() ? "nothing" : requests[0]);
+}
+
+TEST(LibraryProcessTest, AppRequestIdsComeFromTheCommandLine) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> ids;  // nullopt: no option at all
+    // Per index, then for the one past the end: the length, and what a
+    // buffer of length + 1, of exactly the length and of one less received
+    // ('?' marks bytes left untouched; a smaller buffer receives nothing).
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"no option", std::nullopt, {"0|?|?|?"}},
+      {"three ids", std::string("11,22,33"), {"2|11|1|???", "2|22|2|???", "2|33|3|???", "0|?|?|?"}},
+      {"two commas in a row", std::string("11,,33"), {"2|11|1|???", "0||?|?", "2|33|3|???", "0|?|?|?"}},
+      {"trailing comma", std::string("11,22,"), {"2|11|1|???", "2|22|2|???", "0|?|?|?"}},
+      {"leading comma", std::string(",5"), {"0||?|?", "1|5||??", "0|?|?|?"}},
+  };
+  for (const Case& c : cases) {
+    Host::PlatformHost host;
+    Host::GameLaunch launch{ProbePath(), {"--mode", "recipients"}};
+    launch.appRequestIds = c.ids;
+    const ChildOutput out = RunProbeUnderHost(host, launch);
+    EXPECT_EQ(out.Value("count"), std::to_string(c.lines.size() - 1)) << c.what;
+    EXPECT_EQ(out.Values("id"), c.lines) << c.what;
+  }
+  // The option as the last argument has no value.
+  const ChildOutput last = RunProbe({"--mode", "recipients", "/app_request_ids"});
+  EXPECT_EQ(last.Value("count"), "0");
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "client/context/app_request_recipients.h"
 #include "client/context/context.h"
 #include "client/context/platform_log.h"
 #include "client/results/access_token.h"
 #include "client/results/copy_out_text.h"
+#include "client/results/form_data.h"
 #include "client/results/message.h"
 #include "client/results/record_handles.h"
 #include "client/transport/response_element_reader.h"
@@ -275,8 +277,172 @@ TEST(ExportsBeforeInitialisationTest, ReturnNothingAndRaiseNothing) {
   EXPECT_EQ(zvk_PopMessage(), nullptr);
   EXPECT_FALSE(zvk_IsLoggedIn());
   EXPECT_EQ(zvk_AccessToken_GetActiveAccessToken(), nullptr);
+  EXPECT_EQ(zvk_FeedShare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0u);
+  EXPECT_EQ(zvk_PurchaseIAP("p", 1, 0, 0, nullptr, nullptr, nullptr), 0u);
+  EXPECT_EQ(zvk_PayPremium(), 0u);
+  EXPECT_EQ(zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(zvk_LogAppEvent("e", nullptr), 0u);
+  EXPECT_EQ(zvk_ActivateApp(), 0u);
+  EXPECT_EQ(zvk_FetchEmberAccessToken(), 0u);
   zvk_FreeMessage(nullptr);
   EXPECT_FALSE(zvk_IsPlatformInitialized());
+}
+
+
+TEST(FormDataTest, KeysAreKeptInByteOrderAndSetTwiceReplaces) {
+  zvkFormData* form = zvk_FormData_CreateNew();
+  for (const char* key : {"b", "a", "B", "ab", ""}) zvk_FormData_Set(form, key, std::strlen(key), "v", 1);
+  zvk_FormData_Set(form, "\xE9", 1, "high", 4);
+  zvk_FormData_Set(form, "a", 1, "second", 6);
+  const auto* data = reinterpret_cast<const FormData*>(form);
+  EXPECT_EQ(data->ListKeys(), (std::vector<std::string>{"", "B", "a", "ab", "b", "\xE9"}));
+  EXPECT_EQ(zvk_FormData_Get(form, "a", 1, nullptr, 0), 6u);
+  char exact[6];
+  EXPECT_EQ(zvk_FormData_Get(form, "a", 1, exact, 6), 6u);
+  EXPECT_STREQ(exact, "secon");
+  EXPECT_EQ(data->GetValueOrEmpty("missing"), "");
+  EXPECT_FALSE(zvk_FormData_Has(form, "missing", 7)) << "reading never adds an entry";
+  zvk_FormData_Dispose(form);
+}
+
+TEST(FormDataTest, EmbeddedNulBytesAndTheEmptyKey) {
+  zvkFormData* form = zvk_FormData_CreateNew();
+  zvk_FormData_Set(form, "k\0x", 3, "a\0b", 3);
+  EXPECT_TRUE(zvk_FormData_Has(form, "k\0x", 3));
+  EXPECT_FALSE(zvk_FormData_Has(form, "k", 1));
+  char buffer[8] = "???????";
+  EXPECT_EQ(zvk_FormData_Get(form, "k\0x", 3, buffer, sizeof(buffer)), 3u);
+  EXPECT_EQ(std::string(buffer, 2), std::string("a\0", 2)) << "the copy stops at the zero byte";
+  EXPECT_EQ(zvk_FormData_Get(form, "absent", 6, buffer, sizeof(buffer)), 0u);
+  EXPECT_STREQ(buffer, "") << "an absent key reads as the empty text";
+
+  zvk_FormData_Set(form, nullptr, 0, "e", 1);
+  EXPECT_TRUE(zvk_FormData_Has(form, "", 0));
+  EXPECT_EQ(zvk_FormData_Get(form, nullptr, 0, nullptr, 0), 1u);
+  zvk_FormData_Delete(form, nullptr, 0);
+  zvk_FormData_Delete(form, "absent", 6);
+  EXPECT_FALSE(zvk_FormData_Has(form, "", 0));
+  EXPECT_TRUE(zvk_FormData_Has(form, "k\0x", 3));
+  zvk_FormData_Dispose(form);
+}
+
+TEST(FormDataTest, NullFormDataIsANoOp) {
+  char buffer[2] = "?";
+  zvk_FormData_Set(nullptr, "k", 1, "v", 1);
+  zvk_FormData_Delete(nullptr, "k", 1);
+  EXPECT_FALSE(zvk_FormData_Has(nullptr, "k", 1));
+  EXPECT_EQ(zvk_FormData_Get(nullptr, "k", 1, buffer, 2), 0u);
+  EXPECT_STREQ(buffer, "?");
+  zvk_FormData_Dispose(nullptr);
+}
+
+TEST(AppRequestRecipientsTest, SplitOnComma) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"11,22,33", {"11", "22", "33"}},
+      {"11,,33", {"11", "", "33"}},
+      {"11,22,", {"11", "22"}},
+      {",11", {"", "11"}},
+      {",", {""}},
+      {" a , b", {" a ", " b"}}};
+  for (const auto& [text, pieces] : cases) EXPECT_EQ(SplitOnComma(text), pieces) << text;
+}
+
+TEST(ZvidTest, ToStringNeedsRoomForTheDigitsAndTheNul) {
+  struct Case {
+    zvid id;
+    size_t size;
+    bool written;
+    const char* text;
+  } cases[] = {{0, 2, true, "0"},
+               {0, 1, false, ""},
+               {9223372036854775807u, 20, true, "9223372036854775807"},
+               {18446744073709551615u, 21, true, "18446744073709551615"},
+               {18446744073709551615u, 20, false, ""}};
+  for (const Case& c : cases) {
+    char buffer[32] = "untouched";
+    EXPECT_EQ(zvid_ToString(buffer, c.size, c.id), c.written) << c.id << " in " << c.size;
+    EXPECT_STREQ(buffer, c.written ? c.text : "untouched") << c.id;
+  }
+  EXPECT_FALSE(zvid_ToString(nullptr, 32, 5));
+}
+
+TEST(ZvidTest, FromStringClampsAndAlwaysStores) {
+  struct Case {
+    const char* text;
+    zvid stored;
+    bool result;
+  } cases[] = {{"0", 0, false},
+               {"abc", 0, false},
+               {"9223372036854775807", 9223372036854775807u, true},
+               {"18446744073709551615", 9223372036854775807u, true},
+               {"-1", 18446744073709551615u, true},
+               {"  42x", 42, true},
+               {nullptr, 0, false}};
+  for (const Case& c : cases) {
+    zvid id = 12345;
+    EXPECT_EQ(zvid_FromString(&id, c.text), c.result) << (c.text ? c.text : "null");
+    EXPECT_EQ(id, c.stored) << (c.text ? c.text : "null");
+  }
+}
+
+TEST(PurchaseTest, WholeNumbersFollowTheUnsigned32BitConversion) {
+  const std::pair<const char*, std::uint32_t> amounts[] = {
+      {"199", 199}, {" 199", 199}, {"199.99", 199}, {"abc", 0}, {"4294967296", 0}, {"-1", 4294967295u}};
+  for (const auto& [text, value] : amounts) {
+    Purchase purchase;
+    purchase.Parse((std::string("<Amount>") + text + "</Amount><Quantity>" + text + "</Quantity>").c_str());
+    EXPECT_EQ(purchase.amount, value) << text;
+    EXPECT_EQ(purchase.quantity, value) << text;
+  }
+  Purchase empty;
+  ASSERT_TRUE(empty.Parse("<PayResponse></PayResponse>"));
+  EXPECT_EQ(zvk_Purchase_GetAmount(Wrap(&empty)), 0u);
+  EXPECT_EQ(zvk_Purchase_GetPaymentID(Wrap(&empty), nullptr, 0), 0u);
+}
+
+TEST(RecordExportsTest, NullRecordsGiveZeroAndWriteNothing) {
+  char buffer[4] = "???";
+  EXPECT_EQ(zvk_Purchase_GetPaymentID(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_Purchase_GetAmount(nullptr), 0u);
+  EXPECT_EQ(zvk_Purchase_GetCurrency(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_Purchase_GetPurchaseTime(nullptr), 0);
+  EXPECT_EQ(zvk_Purchase_GetProductId(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_Purchase_GetPurchaseToken(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_Purchase_GetQuantity(nullptr), 0u);
+  EXPECT_EQ(zvk_Purchase_GetRequestId(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_Purchase_GetStatus(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_Purchase_GetSignedRequest(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_Purchase_GetErrorCode(nullptr), 0);
+  EXPECT_EQ(zvk_Purchase_GetErrorMessage(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_AppRequest_GetTo(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_AppRequest_GetRequestObjectId(nullptr, buffer, 4), 0u);
+  EXPECT_FALSE(zvk_AppRequest_HasBeenSent(nullptr));
+  EXPECT_FALSE(zvk_Error_IsResponseError(nullptr));
+  EXPECT_FALSE(zvk_Error_IsResponseCancelled(nullptr));
+  EXPECT_EQ(zvk_Error_GetErrorMessage(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_EmberAccessToken_GetTokenString(nullptr, buffer, 4), 0u);
+  EXPECT_EQ(zvk_EmberAccessToken_GetAccountType(nullptr, 0), 0);
+  EXPECT_EQ(zvk_EmberAccessToken_GetAccountID(nullptr, 0, buffer, 4), 0u);
+  EXPECT_STREQ(buffer, "???");
+}
+
+TEST(RecordExportsTest, EveryRecordBeginsWithItsResponseBase) {
+  AccessToken token;
+  FeedShare share;
+  Purchase purchase;
+  AppRequest request;
+  EmberAccessToken ember;
+  const std::pair<const void*, const ResponseBase*> records[] = {
+      {&token, &token}, {&share, &share}, {&purchase, &purchase}, {&request, &request}, {&ember, &ember}};
+  for (const auto& [record, base] : records) EXPECT_EQ(record, static_cast<const void*>(base));
+}
+
+TEST(RecordExportsTest, SendingBeforeInitialisationSendsNothingAndKeepsTheRecordUnsent) {
+  ASSERT_FALSE(Context::Exists());
+  AppRequest request;
+  EXPECT_EQ(zvk_AppRequest_Send(Wrap(&request)), 0u);
+  EXPECT_FALSE(request.hasBeenSent);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 //                     and wait for its message; prints ids, types, tokens
 //   log-null-handles  logs through the default sink once before and once
 //                     after initialisation
+//   activate          initialises, sends zvk_ActivateApp before any login,
+//                     then logs in and waits for the answer
+//   recipients        prints the app request IDs through the two exports
 //   host-closes       (internal) initialises, logs in while the host closes
 //                     the pipe, then shows that the workers still run
 #include <chrono>
@@ -159,6 +162,34 @@ int Login(const std::vector<std::string>& args) {
   return 0;
 }
 
+int Activate() {
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  Print("activate_id", std::to_string(zvk_ActivateApp()));
+  zvk_Login();
+  zvkMessage* message = WaitForMessage(10000);
+  Print("login_answered", message != nullptr ? "1" : "0");
+  zvk_FreeMessage(message);
+  return 0;
+}
+
+int Recipients() {
+  const int count = zvk_AppRequestRecipient_GetNumberRequestIDs();
+  Print("count", std::to_string(count));
+  for (int i = 0; i <= count; ++i) {
+    const auto index = static_cast<uint32_t>(i);
+    const size_t length = zvk_AppRequestRecipient_GetRequestIDAtIndex(nullptr, 0, index);
+    std::string whole(length + 1, '?');
+    zvk_AppRequestRecipient_GetRequestIDAtIndex(whole.data(), whole.size(), index);
+    std::string cut(length + 1, '?');
+    zvk_AppRequestRecipient_GetRequestIDAtIndex(cut.data(), length, index);
+    std::string small(length + 1, '?');
+    if (length > 0) zvk_AppRequestRecipient_GetRequestIDAtIndex(small.data(), length - 1, index);
+    // Each buffer shown up to its first NUL ('?' marks bytes left alone).
+    Print("id", std::to_string(length) + "|" + whole.c_str() + "|" + cut.c_str() + "|" + small.c_str());
+  }
+  return 0;
+}
+
 int LogNullHandles() {
   std::fprintf(stderr, "before\n");
   std::fflush(stderr);
@@ -243,6 +274,8 @@ int main(int argc, char** argv) {
   if (mode == "init") return Init(args);
   if (mode == "login") return Login(args);
   if (mode == "log-null-handles") return LogNullHandles();
+  if (mode == "activate") return Activate();
+  if (mode == "recipients") return Recipients();
 #if defined(ZVK_PROBE_INTERNAL)
   if (mode == "host-closes") return HostCloses();
 #endif
