@@ -1,7 +1,5 @@
 // Every request document as the host receives it over the real pipe, and
-// every record read from an answer the host sent, through its exports. The
-// library is initialised once in this process (app id 1234) and logged in
-// by the first test that needs a token.
+// every record read from an answer the host sent, through its exports.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,45 +11,14 @@
 #include "client/context/context.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"
-#include "tools/platform_host/platform_host.h"
+#include "tests/client/hosted_library.h"
 
 namespace ZVK::Platform {
 namespace {
 
-// The host for the whole process; each test gives it the answer to send.
-class Host : public ::testing::Environment {
- public:
-  static Host* instance;
+using Testing::HostedLibrary;
 
-  void SetUp() override {
-    host_ = std::make_unique<ZVK::Host::PlatformHost>(ZVK::Host::UniquePipeName("documents"));
-    host_->ServeInBackground([this](const std::string& request) -> std::optional<std::string> {
-      std::lock_guard<std::mutex> lock(mutex_);
-      requests_.push_back(request);
-      return answer_;
-    });
-    Context::Initialize(1234, host_->pipeName());
-    ASSERT_TRUE(Context::Get().pipeConnection().Connect());
-  }
-  void TearDown() override { host_->Stop(); }
-
-  void Answer(std::string answer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    answer_ = std::move(answer);
-    requests_.clear();
-  }
-  std::vector<std::string> Requests() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-  }
-
- private:
-  std::unique_ptr<ZVK::Host::PlatformHost> host_;
-  std::mutex mutex_;
-  std::string answer_ = "<Ok></Ok>";
-  std::vector<std::string> requests_;
-};
-Host* Host::instance = static_cast<Host*>(::testing::AddGlobalTestEnvironment(new Host));
+[[maybe_unused]] HostedLibrary& g_library = HostedLibrary::Get();
 
 bool WaitUntil(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -76,12 +43,12 @@ std::unique_ptr<zvkMessage> NextMessage() {
 // The document the host received for the request made by `call`.
 template <typename Call>
 std::string DocumentOf(Call&& call) {
-  Host::instance->Answer("<Ok></Ok>");
+  HostedLibrary::Get().Answer("<Ok></Ok>");
   const size_t before = Context::Get().messageQueue().Size();
   EXPECT_NE(call(), 0u);
   EXPECT_TRUE(WaitForQueued(before + 1));
   while (Context::Get().messageQueue().Size() > 0) zvk_FreeMessage(zvk_PopMessage());
-  const auto requests = Host::instance->Requests();
+  const auto requests = HostedLibrary::Get().Requests();
   return requests.size() == 1 ? requests[0] : "<" + std::to_string(requests.size()) + " requests>";
 }
 
@@ -145,7 +112,7 @@ TEST(DocumentsTest, AppRequestDocuments) {
 }
 
 TEST(DocumentsTest, AppEventsCarryTheTokenAndParametersInKeyOrder) {
-  Host::instance->Answer(
+  HostedLibrary::Get().Answer(
       "<LoginResponse><AccessToken>tk</AccessToken></LoginResponse>");
   zvk_Login();
   ASSERT_NE(NextMessage(), nullptr);
@@ -174,10 +141,10 @@ TEST(DocumentsTest, AppEventsCarryTheTokenAndParametersInKeyOrder) {
 
 TEST(DeliveryTest, AnsweredAppEventPopsAsOneNullEntryBeforeTheNextMessage) {
   while (Context::Get().messageQueue().Size() > 0) zvk_FreeMessage(zvk_PopMessage());
-  Host::instance->Answer("<Ok></Ok>");
+  HostedLibrary::Get().Answer("<Ok></Ok>");
   zvk_LogAppEvent("e", nullptr);
   ASSERT_TRUE(WaitForQueued(1));
-  Host::instance->Answer("<FeedShareResponse><PostId>5</PostId></FeedShareResponse>");
+  HostedLibrary::Get().Answer("<FeedShareResponse><PostId>5</PostId></FeedShareResponse>");
   zvk_FeedShare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(WaitForQueued(2));
   EXPECT_EQ(zvk_PopMessage(), nullptr) << "the app event's entry";
@@ -189,7 +156,7 @@ TEST(DeliveryTest, AnsweredAppEventPopsAsOneNullEntryBeforeTheNextMessage) {
 // Sends a request whose answer is `answer` and returns its message.
 template <typename Call>
 std::unique_ptr<zvkMessage> Answered(const std::string& answer, Call&& call) {
-  Host::instance->Answer(answer);
+  HostedLibrary::Get().Answer(answer);
   EXPECT_NE(call(), 0u);
   return NextMessage();
 }
@@ -265,7 +232,7 @@ TEST(RecordsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelled) {
   EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_AppRequest_GetTo(record, b, s); }), "7,8");
   EXPECT_FALSE(zvk_AppRequest_HasBeenSent(record));
 
-  Host::instance->Answer("<AppRequestResponse><HasBeenSent>true</HasBeenSent></AppRequestResponse>");
+  HostedLibrary::Get().Answer("<AppRequestResponse><HasBeenSent>true</HasBeenSent></AppRequestResponse>");
   const zvkRequestId sent = zvk_AppRequest_Send(record);
   EXPECT_NE(sent, 0u);
   EXPECT_TRUE(zvk_AppRequest_HasBeenSent(record));
@@ -274,15 +241,15 @@ TEST(RecordsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelled) {
   EXPECT_EQ(answer->requestId, sent);
   EXPECT_EQ(zvk_Message_GetType(answer.get()), 5);
   EXPECT_TRUE(zvk_AppRequest_HasBeenSent(zvk_Message_AppRequest(answer.get())));
-  EXPECT_EQ(Host::instance->Requests(),
+  EXPECT_EQ(HostedLibrary::Get().Requests(),
             std::vector<std::string>{"<AppRequestSendRequest><To>7,8</To></AppRequestSendRequest>"});
   EXPECT_EQ(zvk_AppRequest_Send(record), 0u) << "a second send";
 
   for (const char* fields : {"<HasBeenSent>true</HasBeenSent>", "<Cancelled>true</Cancelled>"}) {
     auto message = AppRequestAnswered(fields);
-    Host::instance->Answer("<Ok></Ok>");
+    HostedLibrary::Get().Answer("<Ok></Ok>");
     EXPECT_EQ(zvk_AppRequest_Send(zvk_Message_AppRequest(message.get())), 0u) << fields;
-    EXPECT_TRUE(Host::instance->Requests().empty()) << fields;
+    EXPECT_TRUE(HostedLibrary::Get().Requests().empty()) << fields;
   }
   for (const char* text : {"True", "1", ""}) {
     auto message = AppRequestAnswered(std::string("<HasBeenSent>") + text + "</HasBeenSent>");

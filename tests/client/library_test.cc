@@ -22,54 +22,15 @@
 #include "client/results/message.h"
 #include "client/results/record_handles.h"
 #include "client/zvk_platform.h"
-#include "tools/platform_host/platform_host.h"
+#include "tests/client/hosted_library.h"
 
 namespace ZVK::Platform {
 namespace {
 
-using Answerer = std::function<std::optional<std::string>(const std::string&)>;
+using Testing::HostedLibrary;
 
-// The host at the other end of the library's pipe, for the whole process.
-class HostedLibrary : public ::testing::Environment {
- public:
-  static HostedLibrary* instance;
-
-  void SetUp() override {
-    host_ = std::make_unique<Host::PlatformHost>(Host::UniquePipeName("library"));
-    host_->ServeInBackground([this](const std::string& request) {
-      Answerer answerer;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(request);
-        answerer = answerer_;
-      }
-      return answerer ? answerer(request) : std::optional<std::string>();
-    });
-    Context::Initialize(1234, host_->pipeName());
-    ASSERT_TRUE(Context::Get().pipeConnection().Connect());
-  }
-
-  void TearDown() override { host_->Stop(); }
-
-  void SetAnswerer(Answerer answerer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    answerer_ = std::move(answerer);
-    requests_.clear();
-  }
-
-  std::vector<std::string> Requests() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-  }
-
- private:
-  std::unique_ptr<Host::PlatformHost> host_;
-  std::mutex mutex_;
-  Answerer answerer_;
-  std::vector<std::string> requests_;
-};
-HostedLibrary* HostedLibrary::instance =
-    static_cast<HostedLibrary*>(::testing::AddGlobalTestEnvironment(new HostedLibrary));
+// Registers the environment before the tests run.
+[[maybe_unused]] HostedLibrary& g_library = HostedLibrary::Get();
 
 std::string LoginAnswer(const std::string& token, const std::string& extra = "") {
   return "<LoginResponse><UserId>77</UserId><AccessToken>" + token +
@@ -93,7 +54,7 @@ std::string TokenOf(const zvkAccessToken* token) {
 }
 
 TEST(LibraryTest, LoginTravelsToTheHostAndBackAsAnAccessTokenMessage) {
-  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("tok-1"); });
+  HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("tok-1"); });
   const zvkRequestId id = zvk_Login();
   ASSERT_NE(id, 0u);
   auto message = WaitForMessage();
@@ -116,24 +77,24 @@ TEST(LibraryTest, LoginTravelsToTheHostAndBackAsAnAccessTokenMessage) {
   const std::string document =
       "<LoginRequest><AppId>1234</AppId><Permissions>public_profile</Permissions></LoginRequest>";
   EXPECT_EQ(document.size(), 89u);
-  EXPECT_EQ(HostedLibrary::instance->Requests(), std::vector<std::string>{document});
+  EXPECT_EQ(HostedLibrary::Get().Requests(), std::vector<std::string>{document});
 }
 
 TEST(LibraryTest, LoginWithScopesWritesTheirNames) {
-  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("s"); });
+  HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("s"); });
   const zvkLoginScope scopes[] = {1, 2, 9};
   zvk_Login_WithScopes(3, scopes);
   ASSERT_NE(WaitForMessage(), nullptr);
   zvk_Login_WithScopes(0, nullptr);
   ASSERT_NE(WaitForMessage(), nullptr);
-  EXPECT_EQ(HostedLibrary::instance->Requests(),
+  EXPECT_EQ(HostedLibrary::Get().Requests(),
             (std::vector<std::string>{
                 "<LoginRequest><AppId>1234</AppId><Permissions>email,user_friends,unknown</Permissions></LoginRequest>",
                 "<LoginRequest><AppId>1234</AppId><Permissions></Permissions></LoginRequest>"}));
 }
 
 TEST(LibraryTest, NextRequestIdSkipsTheOneTakenByTheDelivery) {
-  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("n"); });
+  HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("n"); });
   const zvkRequestId first = zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
   EXPECT_EQ(zvk_Login(), first + 2);
@@ -144,7 +105,7 @@ TEST(LibraryTest, AnswersAroundTheReadSizeArriveWhole) {
   for (size_t total : {size_t{1024}, size_t{1025}, size_t{3000}}) {
     const size_t frame = LoginAnswer("").size();
     const std::string token(total - frame, 'T');
-    HostedLibrary::instance->SetAnswerer([token](const std::string&) { return LoginAnswer(token); });
+    HostedLibrary::Get().SetAnswerer([token](const std::string&) { return LoginAnswer(token); });
     zvk_Login();
     auto message = WaitForMessage();
     ASSERT_NE(message, nullptr) << total;
@@ -154,11 +115,11 @@ TEST(LibraryTest, AnswersAroundTheReadSizeArriveWhole) {
 }
 
 TEST(LibraryTest, EarlierActiveTokensStayReadableAfterLaterLogins) {
-  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("first"); });
+  HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("first"); });
   zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
   const zvkAccessToken* before = zvk_AccessToken_GetActiveAccessToken();
-  HostedLibrary::instance->SetAnswerer(
+  HostedLibrary::Get().SetAnswerer(
       [](const std::string&) { return LoginAnswer("second", "<Cancelled>true</Cancelled>"); });
   zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
@@ -170,10 +131,10 @@ TEST(LibraryTest, EarlierActiveTokensStayReadableAfterLaterLogins) {
 }
 
 TEST(LibraryTest, AnswerWithoutATokenLeavesTheActiveTokenAndStillGivesAMessage) {
-  HostedLibrary::instance->SetAnswerer([](const std::string&) { return LoginAnswer("keep"); });
+  HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("keep"); });
   zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
-  HostedLibrary::instance->SetAnswerer(
+  HostedLibrary::Get().SetAnswerer(
       [](const std::string&) { return std::string("<LoginResponse><Error>denied</Error></LoginResponse>"); });
   zvk_Login();
   auto message = WaitForMessage();
@@ -189,7 +150,7 @@ TEST(LibraryTest, AnswerWithoutATokenLeavesTheActiveTokenAndStillGivesAMessage) 
 TEST(LibraryTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
   // Each login asks for its own list of scopes, and the host answers with
   // that list as the token, so every message shows whose answer it carries.
-  HostedLibrary::instance->SetAnswerer([](const std::string& request) {
+  HostedLibrary::Get().SetAnswerer([](const std::string& request) {
     const size_t open = request.find("<Permissions>") + 13;
     return LoginAnswer(request.substr(open, request.find("</Permissions>") - open));
   });
