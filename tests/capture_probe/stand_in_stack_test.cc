@@ -2,12 +2,10 @@
 // with the command for people, which see the stand-in without adapters.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "capture_probe/duplication_attempt.h"
 #include "os/posix/graphics_stand_in.h"
 #include "tests/capture_probe/process_log.h"
-#include "tests/capture_probe/run_in_directory.h"
+#include "tests/capture_probe/capture_probe_check_run.h"
 
 namespace ZVK::Testing {
 namespace {
@@ -62,16 +60,14 @@ TEST(SystemStackTest, LinuxHasNoAdapterSoTheProbeSaysNoWithoutALine) {
 }
 
 TEST(CaptureProbeCheckTest, ReportsThatDuplicationDoesNotWorkAndLeavesNoLog) {
-  TemporaryDirectory directory;
   // A log of an earlier run is not shown as this run's.
-  std::ofstream(directory.path() + "ZVCaptureWrapper.txt") << "an earlier line\n";
-  const ChildOutput out = RunInDirectory(directory.path(), BuildProgram("zvk_capture_probe_check"), {});
-  EXPECT_EQ(out.exitCode, 1) << out.text;
-  EXPECT_EQ(out.text,
+  const CheckRun run = RunCaptureProbeCheck({"ZVCaptureWrapper.txt"});
+  EXPECT_EQ(run.output.exitCode, 1) << run.output.text;
+  EXPECT_EQ(run.output.text,
             "Desktop duplication does not work.\n"
             "No step logged an error: there is no graphics adapter or no output, or "
             "ZVCaptureWrapper.txt could not be written here.\n");
-  EXPECT_TRUE(directory.entries().empty());
+  EXPECT_TRUE(run.entries.empty());
 }
 
 }  // namespace
