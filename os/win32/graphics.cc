@@ -191,7 +191,7 @@ class SystemStack final : public Stack {
         native_adapter, static_cast<D3D_DRIVER_TYPE>(driverType),
         static_cast<HMODULE>(softwareModule), flags,
         reinterpret_cast<const D3D_FEATURE_LEVEL*>(featureLevels), featureLevelCount, sdkVersion,
-        &created_device, &level, &created_context);
+        &created_device, featureLevel != nullptr ? &level : nullptr, &created_context);
     if (featureLevel != nullptr) *featureLevel = static_cast<std::uint32_t>(level);
     const HResult handed = Hand<SystemDevice>(result, created_device, device);
     const HResult handedContext =
