@@ -2,6 +2,7 @@
 #include "capture_probe/encoder_log.h"
 
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
 
 #include "os/local_time.h"
