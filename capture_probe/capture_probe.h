@@ -28,7 +28,24 @@
 extern "C" {
 #endif
 
-/* The exports are declared here as they are built. */
+/*
+ * Whether desktop duplication works for output 0 of graphics adapter 0:
+ * true (nonzero) when a DXGI factory, the adapter, its output, a Direct3D 11
+ * device, a texture of the desktop's size and a duplication of the output
+ * could all be created; everything is released before the call returns, so
+ * the desktop is never held. Nothing is kept between calls: each call repeats
+ * every step.
+ *
+ * Each failing step appends one line to the text file "ZVCaptureWrapper.txt",
+ * which the first failure in the process creates (truncating an older one) in
+ * the working directory of that moment. A machine without an adapter or
+ * output answers false and writes no line. When the file cannot be created
+ * the answer is still false and the line is lost.
+ *
+ * The result is a one-byte boolean. Any thread may call; calls share only
+ * the log file, whose lines never mix. Never raises an exception.
+ */
+CAPTURE_PROBE_EXPORT bool CAPTURE_PROBE_CALL canDuplicateOutput(void);
 
 #ifdef __cplusplus
 } /* extern "C" */

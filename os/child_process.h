@@ -17,6 +17,9 @@ struct ChildProcessOptions {
   // (created or truncated); otherwise the child shares ours.
   std::string stdoutPath;
   std::string stderrPath;
+  // When not empty, the child starts in this directory (UTF-8); otherwise in
+  // ours. A directory that cannot be entered makes Start fail.
+  std::string workingDirectory;
 };
 
 class ChildProcess {
