@@ -34,6 +34,9 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   ThreadPoolRequestProcessor& operator=(const ThreadPoolRequestProcessor&) = delete;
 
   void Shutdown() override;
+
+  // True once Shutdown has begun.
+  bool stopping() const { return stoppingSeen_.load(); }
   zvkRequestId Submit(Context* context, std::unique_ptr<Request> request) override;
 
  private:

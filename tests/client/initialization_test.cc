@@ -125,17 +125,22 @@ TEST(InitializationTest, PipeNameTakesTheLowByteOfEachCodeUnit) {
 TEST(InitializationTest, SecondCallConnectsOnceThePipeExists) {
   const std::string name = Host::UniquePipeName("late");
   const std::string flag = TempPath("zvk-flag");
+  const std::string firstDone = TempPath("zvk-first");
   std::vector<std::string> arguments{"/pn", name};
   const auto probe = InitArgs(std::string("55"));
   arguments.insert(arguments.end(), probe.begin(), probe.end());
-  arguments.insert(arguments.end(), {"--again-after", flag});
+  arguments.insert(arguments.end(), {"--first-done", firstDone, "--again-after", flag});
   auto run = std::async(std::launch::async, [&] { return RunProbe(arguments, InternalProbePath()); });
-  // Let the first call fail before the pipe appears.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The pipe appears only after the first call has failed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::ifstream(firstDone).good() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   Host::PlatformHost host(name);
   std::ofstream(flag) << "go";
   const ChildOutput out = run.get();
   std::remove(flag.c_str());
+  std::remove(firstDone.c_str());
   EXPECT_EQ(out.Values("result"), (std::vector<std::string>{"-12", "0"})) << out.text;
   EXPECT_EQ(out.Values("initialized"), (std::vector<std::string>{"1", "1"}));
 }

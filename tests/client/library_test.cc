@@ -335,7 +335,7 @@ TEST(ThreadPoolTest, ShutdownFinishesRunningRequestsAndDiscardsQueuedOnes) {
   for (int i = 0; i < 13; ++i) pool->Submit(&context, std::make_unique<GateRequest>(shared, i));
   ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
   std::thread stopper([&] { pool->Shutdown(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  while (!pool->stopping()) std::this_thread::yield();
   Open(shared, 8);
   stopper.join();
   std::lock_guard<std::mutex> lock(shared.mutex);

@@ -7,9 +7,11 @@
 // Modes (after "--mode"):
 //   args              every argument of the process command line
 //   option WORD       the value of the command-line option WORD
-//   init [--app-id TEXT | --null-app-id] [--again-after FILE --app-id2 TEXT]
+//   init [--app-id TEXT | --null-app-id] [--first-done FILE]
+//        [--again-after FILE --app-id2 TEXT]
 //                     initialises (twice when asked, the second time once
-//                     FILE exists) and prints the results
+//                     FILE exists; the first call creates --first-done's
+//                     file when it has returned) and prints the results
 //   get-before-init   (internal) what Context::Get raises before initialisation
 //   login [--count N] initialises with app id 1234, then N times: zvk_Login
 //                     and wait for its message; prints ids, types, tokens
@@ -97,6 +99,8 @@ void PrintInitialization(zvkPlatformInitializeResult result) {
 int Init(const std::vector<std::string>& args) {
   const std::string appId = Arg(args, "--app-id");
   PrintInitialization(zvk_PlatformInitializeWindows(Has(args, "--null-app-id") ? nullptr : appId.c_str()));
+  const std::string firstDone = Arg(args, "--first-done");
+  if (!firstDone.empty()) std::ofstream(firstDone) << "done";
   const std::string again = Arg(args, "--again-after");
   if (!again.empty()) {
     WaitForFile(again);
