@@ -20,6 +20,13 @@ typedef int32_t(__cdecl* ScanFn)(void*, uint64_t, ChunkMatch*, ProgressCallback,
 typedef bool(__cdecl* CheckFn)(void);
 typedef uintptr_t(__cdecl* PassFn)(uintptr_t);
 
+/* GetProcAddress through the generic function type, which converts to any
+   other without a warning. */
+typedef void (*AnyFunction)(void);
+static AnyFunction Export(HMODULE dll, const char* name) {
+  return (AnyFunction)GetProcAddress(dll, name);
+}
+
 static int failures = 0;
 static int checks = 0;
 #define CHECK(condition)                                                 \
@@ -58,10 +65,10 @@ int main(void) {
   HMODULE dll = LoadLibraryW(L"SolsticeNative.dll");
   CHECK(dll != NULL);
   if (dll == NULL) return 1;
-  InitializeFn initialize = (InitializeFn)GetProcAddress(dll, "InitializeWithChunks");
-  ScanFn scan = (ScanFn)GetProcAddress(dll, "ChunksInFile");
-  CheckFn check = (CheckFn)GetProcAddress(dll, "IsSSE42OrLater");
-  PassFn pass = (PassFn)GetProcAddress(dll, "TestPassthrough");
+  InitializeFn initialize = (InitializeFn)Export(dll, "InitializeWithChunks");
+  ScanFn scan = (ScanFn)Export(dll, "ChunksInFile");
+  CheckFn check = (CheckFn)Export(dll, "IsSSE42OrLater");
+  PassFn pass = (PassFn)Export(dll, "TestPassthrough");
   CHECK(initialize && scan && check && pass);
   if (!(initialize && scan && check && pass)) return 1;
 
