@@ -3,8 +3,8 @@
 // hash-table lookup only for the rare window that may match.
 //
 // A blocked Bloom filter: one 64-bit word per key, two bits set in it, at
-// least one word per key in the table. Word and bits come from the high bits
-// of the key multiplied by an odd constant. The key's low 24 bits are A, the
+// least one word per key in the table. Word and bits come from the key
+// multiplied by an odd constant. The key's low 24 bits are A, the
 // window's byte sum, which clusters around 127.5 times the window length, so
 // indexing by the raw key would filter almost nothing; the multiplication
 // spreads every key bit over the high bits. With two of 64 bits per word in
@@ -17,11 +17,24 @@
 // Rebuild must run alone.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace ZVK::Platform {
+
+struct KeyFilterMasks {
+  static constexpr std::size_t kCount = 1024;
+  // Mask i has bit (i mod 32) of the low half and bit (i / 32) of the high.
+  static constexpr std::array<std::uint64_t, kCount> Make() {
+    std::array<std::uint64_t, kCount> masks{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+      masks[i] = (std::uint64_t{1} << (i & 31)) | (std::uint64_t{1} << (32 + (i >> 5)));
+    }
+    return masks;
+  }
+};
 
 class KeyFilter {
  public:
@@ -39,28 +52,28 @@ class KeyFilter {
 
   bool MayContain(std::uint64_t key) const {
     const std::uint64_t mixed = key * kMultiplier;
-    const std::uint64_t mask = BitsFor(mixed);
-    return (words_[mixed >> shift_] & mask) == mask;
+    const std::uint64_t mask = kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
+    return (words_[(mixed >> 32) & indexMask_] & mask) == mask;
   }
 
  private:
   static constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 
-  // Two bits from the twelve bits just below the word index, which depend
-  // on every bit of the key (the index takes at most 40 bits).
-  std::uint64_t BitsFor(std::uint64_t mixed) const {
-    return (std::uint64_t{1} << ((mixed >> (shift_ - 6)) & 63)) |
-           (std::uint64_t{1} << ((mixed >> (shift_ - 12)) & 63));
-  }
+  // A key's two bits in its word, one in each half, chosen by bits 20 to 29
+  // of the mixed key (below the word index, which takes bits 32 and up).
+  // The masks come from a table, which keeps variable shifts out of the
+  // scan's inner loop.
+  static constexpr std::size_t kBitMaskCount = KeyFilterMasks::kCount;
+  static constexpr std::array<std::uint64_t, kBitMaskCount> kBitMasks = KeyFilterMasks::Make();
 
   bool Resize(std::size_t keyCount);
   void Insert(std::uint64_t key) {
     const std::uint64_t mixed = key * kMultiplier;
-    words_[mixed >> shift_] |= BitsFor(mixed);
+    words_[(mixed >> 32) & indexMask_] |= kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
   }
 
   std::vector<std::uint64_t> words_;
-  unsigned shift_;  // 64 - log2(words_.size()), at least 24
+  std::uint64_t indexMask_;  // words_.size() - 1, a power of two less one
 };
 
 }  // namespace ZVK::Platform

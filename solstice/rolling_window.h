@@ -82,41 +82,47 @@ std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t c
                                      KeyPredicate wanted, bool* stopped) {
   // The plain update per byte, with x leaving and y entering:
   //   A += y - x;  B += A - n * x.
-  // It runs over runs of the ring that do not wrap; the entering bytes are
-  // copied into the ring behind the run, so the ring always holds the
-  // window when a predicate or a caller looks at it.
+  // It runs in batches over runs of the ring that do not wrap. The first
+  // pass of a batch is the serial chain of the sums alone and stores every
+  // key; the second tests the keys, whose table probes are independent of
+  // one another, so the processor overlaps their cache misses. The entering
+  // bytes are then copied into the ring up to the first wanted key, so the
+  // ring holds the window whenever a caller looks at it.
+  constexpr std::size_t kBatch = 256;
+  std::uint64_t keys[kBatch];
   const std::uint32_t n = static_cast<std::uint32_t>(capacity_);
   std::size_t done = 0;
   *stopped = false;
   while (done < count) {
-    const std::size_t run = std::min(count - done, capacity_ - head_);
+    const std::size_t run = std::min({count - done, capacity_ - head_, kBatch});
     std::uint8_t* leaving = ring_.get() + head_;
     const std::uint8_t* entering = incoming + done;
     std::uint32_t a = sumA_;
     std::uint32_t b = sumB_;
-    std::size_t t = 0;
-    bool hit = false;
-    for (; t < run; ++t) {
+    for (std::size_t t = 0; t < run; ++t) {
       const std::uint32_t x = leaving[t];
       a += entering[t] - x;
       b += a - n * x;
-      if (wanted(ComposeWeakKey(a, b))) {
-        ++t;
-        hit = true;
+      keys[t] = ComposeWeakKey(a, b);
+    }
+    std::size_t taken = run;
+    for (std::size_t t = 0; t < run; ++t) {
+      if (wanted(keys[t])) {
+        taken = t + 1;
+        *stopped = true;
         break;
       }
     }
-    std::copy(entering, entering + t, leaving);
-    NoteBytes(entering, t);
-    sumA_ = a;
-    sumB_ = b;
-    head_ += t;
+    std::copy(entering, entering + taken, leaving);
+    NoteBytes(entering, taken);
+    // Only the sums' low 24 bits ever count (every later update is modular
+    // arithmetic), and the key holds exactly those.
+    sumA_ = static_cast<std::uint32_t>(keys[taken - 1] & kWeakSumMask);
+    sumB_ = static_cast<std::uint32_t>(keys[taken - 1] >> 24);
+    head_ += taken;
     if (head_ == capacity_) head_ = 0;
-    done += t;
-    if (hit) {
-      *stopped = true;
-      break;
-    }
+    done += taken;
+    if (*stopped) break;
   }
   return done;
 }

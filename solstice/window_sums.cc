@@ -3,31 +3,36 @@
 // empty window.
 #include "solstice/window_sums.h"
 
+#include <algorithm>
+
 namespace ZVK::Platform {
 
 void AppendToSums(const std::uint8_t* bytes, std::size_t count, std::uint32_t* sumA,
                   std::uint32_t* sumB) {
-  std::uint32_t a = *sumA;
-  std::uint32_t b = *sumB;
-  // Pieces of at most 2^16 bytes keep the weights small; all arithmetic wraps
-  // modulo 2^32, which keeps the low 24 bits exact.
-  constexpr std::size_t kPiece = 1u << 16;
-  while (count > 0) {
-    const std::size_t length = count < kPiece ? count : kPiece;
+  // For a piece at offset o of the L bytes, with local indexes j, the
+  // weights are L - o - j: so the piece adds (L - o) * sum(y) - sum(j * y).
+  // Pieces of 4096 bytes keep sum(j * y) below 2^31 and j within 16 bits,
+  // which lets the compiler use 16-bit multiply-add instructions (pmaddwd).
+  constexpr std::size_t kPiece = 4096;
+  const std::uint32_t total = static_cast<std::uint32_t>(count);
+  std::uint32_t plainAll = 0;
+  std::uint32_t weighted = 0;
+  for (std::size_t offset = 0; offset < count; offset += kPiece) {
+    const std::size_t length = std::min(kPiece, count - offset);
+    const std::uint8_t* piece = bytes + offset;
     std::uint32_t plain = 0;
-    std::uint32_t weighted = 0;
-    const std::uint32_t top = static_cast<std::uint32_t>(length);
+    std::int32_t local = 0;
     for (std::size_t j = 0; j < length; ++j) {
-      plain += bytes[j];
-      weighted += (top - static_cast<std::uint32_t>(j)) * bytes[j];
+      plain += piece[j];
+      local += static_cast<std::int32_t>(static_cast<std::int16_t>(j)) *
+               static_cast<std::int16_t>(piece[j]);
     }
-    b += top * a + weighted;
-    a += plain;
-    bytes += length;
-    count -= length;
+    weighted += (total - static_cast<std::uint32_t>(offset)) * plain -
+                static_cast<std::uint32_t>(local);
+    plainAll += plain;
   }
-  *sumA = a;
-  *sumB = b;
+  *sumB += total * *sumA + weighted;
+  *sumA += plainAll;
 }
 
 }  // namespace ZVK::Platform
