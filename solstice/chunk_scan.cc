@@ -145,7 +145,6 @@ void FileChunkScan::Fill() {
 }
 
 bool FileChunkScan::RollThroughBuffer() {
-  const auto mayMatch = [this](std::uint64_t key) { return table_.MayContain(key); };
   while (unread() > 0) {
     if (!window_.full()) {
       // Only after a fill that a failed read cut short: the window grows.
@@ -154,7 +153,7 @@ bool FileChunkScan::RollThroughBuffer() {
     } else {
       bool stopped = false;
       const std::size_t rolled =
-          window_.RollUntil(buffer_.get() + unreadBegin_, unread(), mayMatch, &stopped);
+          window_.RollUntil(buffer_.get() + unreadBegin_, unread(), table_.filter(), &stopped);
       unreadBegin_ += rolled;
       pos_ += rolled;
       // Every window rolled over but the last was proved absent by the filter.

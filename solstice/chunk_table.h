@@ -51,6 +51,7 @@ class ChunkTable {
 
   // False when no entry has `key`; true when one may have it.
   bool MayContain(std::uint64_t key) const { return filter_.MayContain(key); }
+  const KeyFilter& filter() const { return filter_; }
 
   // The entries with exactly `key`, in insertion order; empty when none.
   // Valid until the next AddRecords.

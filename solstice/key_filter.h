@@ -3,11 +3,11 @@
 // hash-table lookup only for the rare window that may match.
 //
 // A blocked Bloom filter: one 64-bit word per key, two bits set in it, at
-// least one word per key in the table. Word and bits come from the key
-// multiplied by an odd constant. The key's low 24 bits are A, the
-// window's byte sum, which clusters around 127.5 times the window length, so
-// indexing by the raw key would filter almost nothing; the multiplication
-// spreads every key bit over the high bits. With two of 64 bits per word in
+// least one word per key in the table. Word and bits come from A and B
+// multiplied by odd constants. The key's low 24 bits are A, the window's
+// byte sum, which clusters around 127.5 times the window length, so
+// indexing by the raw key would filter almost nothing; the multiplications
+// spread every bit of A and B over the high bits. With two of 64 bits per word in
 // use on average, about 0.1 % of the keys not in the table get through.
 //
 // No false negatives: every key added answers true. A filter that could not
@@ -51,24 +51,36 @@ class KeyFilter {
   }
 
   bool MayContain(std::uint64_t key) const {
-    const std::uint64_t mixed = key * kMultiplier;
+    const std::uint64_t mixed = Mix(static_cast<std::uint32_t>(key & 0xFFFFFF),
+                                    static_cast<std::uint32_t>(key >> 24));
     const std::uint64_t mask = kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
     return (words_[(mixed >> 32) & indexMask_] & mask) == mask;
   }
 
- private:
-  static constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  // The first t < count for which the window whose sums are sumsA[t] and
+  // sumsB[t] (of which only the low 24 bits count) may be in the filter;
+  // `count` when there is none. REQUIRES: count <= kMaxBatch.
+  static constexpr std::size_t kMaxBatch = 256;
+  std::size_t FirstPossible(const std::uint32_t* sumsA, const std::uint32_t* sumsB,
+                            std::size_t count) const;
 
-  // A key's two bits in its word, one in each half, chosen by bits 20 to 29
-  // of the mixed key (below the word index, which takes bits 32 and up).
-  // The masks come from a table, which keeps variable shifts out of the
-  // scan's inner loop.
+ private:
+  // The mixed key: A and B (24 bits each) times odd 32-bit constants. The
+  // word index takes bits 32 and up, which depend on every bit of A and B;
+  // bits 20 to 29 choose the key's two bits in its word, one in each half,
+  // through a mask table that keeps variable shifts out of the probe.
+  static constexpr std::uint64_t kMultiplierA = 0x9E3779B1u;
+  static constexpr std::uint64_t kMultiplierB = 0x85EBCA77u;
+  static std::uint64_t Mix(std::uint32_t a24, std::uint32_t b24) {
+    return a24 * kMultiplierA + b24 * kMultiplierB;
+  }
   static constexpr std::size_t kBitMaskCount = KeyFilterMasks::kCount;
   static constexpr std::array<std::uint64_t, kBitMaskCount> kBitMasks = KeyFilterMasks::Make();
 
   bool Resize(std::size_t keyCount);
   void Insert(std::uint64_t key) {
-    const std::uint64_t mixed = key * kMultiplier;
+    const std::uint64_t mixed = Mix(static_cast<std::uint32_t>(key & 0xFFFFFF),
+                                    static_cast<std::uint32_t>(key >> 24));
     words_[(mixed >> 32) & indexMask_] |= kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
   }
 

@@ -12,11 +12,11 @@
 // Thread rule: one scan, one thread.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "solstice/key_filter.h"
 #include "solstice/weak_key.h"
 
 namespace ZVK::Platform {
@@ -49,11 +49,10 @@ class RollingWindow {
 
   // Rolls the full window over incoming[0], incoming[1], ...: each byte
   // enters and the oldest leaves. Stops after the first roll whose new key
-  // satisfies `wanted`, or after `count` bytes. Returns the number of bytes
-  // rolled in; *stopped tells whether `wanted` stopped it.
+  // `filter` may hold, or after `count` bytes. Returns the number of bytes
+  // rolled in; *stopped tells whether the filter stopped it.
   // REQUIRES: full() and capacity() > 0.
-  template <typename KeyPredicate>
-  std::size_t RollUntil(const std::uint8_t* incoming, std::size_t count, KeyPredicate wanted,
+  std::size_t RollUntil(const std::uint8_t* incoming, std::size_t count, const KeyFilter& filter,
                         bool* stopped);
 
   // The window's bytes, oldest first, in at most two pieces of the ring.
@@ -76,55 +75,5 @@ class RollingWindow {
   std::uint32_t sumB_ = 0;
   bool anyNonZero_ = false;
 };
-
-template <typename KeyPredicate>
-std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t count,
-                                     KeyPredicate wanted, bool* stopped) {
-  // The plain update per byte, with x leaving and y entering:
-  //   A += y - x;  B += A - n * x.
-  // It runs in batches over runs of the ring that do not wrap. The first
-  // pass of a batch is the serial chain of the sums alone and stores every
-  // key; the second tests the keys, whose table probes are independent of
-  // one another, so the processor overlaps their cache misses. The entering
-  // bytes are then copied into the ring up to the first wanted key, so the
-  // ring holds the window whenever a caller looks at it.
-  constexpr std::size_t kBatch = 256;
-  std::uint64_t keys[kBatch];
-  const std::uint32_t n = static_cast<std::uint32_t>(capacity_);
-  std::size_t done = 0;
-  *stopped = false;
-  while (done < count) {
-    const std::size_t run = std::min({count - done, capacity_ - head_, kBatch});
-    std::uint8_t* leaving = ring_.get() + head_;
-    const std::uint8_t* entering = incoming + done;
-    std::uint32_t a = sumA_;
-    std::uint32_t b = sumB_;
-    for (std::size_t t = 0; t < run; ++t) {
-      const std::uint32_t x = leaving[t];
-      a += entering[t] - x;
-      b += a - n * x;
-      keys[t] = ComposeWeakKey(a, b);
-    }
-    std::size_t taken = run;
-    for (std::size_t t = 0; t < run; ++t) {
-      if (wanted(keys[t])) {
-        taken = t + 1;
-        *stopped = true;
-        break;
-      }
-    }
-    std::copy(entering, entering + taken, leaving);
-    NoteBytes(entering, taken);
-    // Only the sums' low 24 bits ever count (every later update is modular
-    // arithmetic), and the key holds exactly those.
-    sumA_ = static_cast<std::uint32_t>(keys[taken - 1] & kWeakSumMask);
-    sumB_ = static_cast<std::uint32_t>(keys[taken - 1] >> 24);
-    head_ += taken;
-    if (head_ == capacity_) head_ = 0;
-    done += taken;
-    if (*stopped) break;
-  }
-  return done;
-}
 
 }  // namespace ZVK::Platform

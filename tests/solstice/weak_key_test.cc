@@ -45,16 +45,26 @@ TEST(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
     ASSERT_EQ(fromRing, bytes) << step << " at " << first;
   };
   expectWindow("append");
+  // A filter holding the keys of every seventh window stops the rolls there
+  // (and at its rare false positives), so runs of many lengths occur.
+  std::vector<std::uint64_t> stops;
+  for (std::size_t at = 1; at + n <= data.size(); at += 7) {
+    stops.push_back(ReferenceWeakKey(Bytes(data.begin() + at, data.begin() + at + n)));
+  }
+  Platform::KeyFilter filter;
+  filter.Rebuild(stops, stops.size());
   std::size_t next = n;
-  // Stop at every key whose low bit is set, so runs of all lengths occur.
+  std::size_t rolls = 0;
   while (next < data.size()) {
     bool stopped = false;
-    const std::size_t rolled = window.RollUntil(
-        data.data() + next, data.size() - next, [](std::uint64_t key) { return key & 1; }, &stopped);
+    const std::size_t rolled =
+        window.RollUntil(data.data() + next, data.size() - next, filter, &stopped);
+    ++rolls;
     next += rolled;
     first += rolled;
     expectWindow("roll");
   }
+  EXPECT_GE(rolls, stops.size());
   while (window.size() > 0) {
     window.Shrink();
     ++first;
