@@ -156,7 +156,7 @@ bool FileChunkScan::RollThroughBuffer() {
           window_.RollUntil(buffer_.get() + unreadBegin_, unread(), table_.filter(), &stopped);
       unreadBegin_ += rolled;
       pos_ += rolled;
-      // Every window rolled over but the last was proved absent by the filter.
+      // Not stopped: the filter proved every window rolled over absent.
       if (!stopped) break;
     }
     windowSettled_ = false;
