@@ -14,30 +14,52 @@ namespace ZVK::Platform {
 
 void AppendToSums(const std::uint8_t* bytes, std::size_t count, std::uint32_t* sumA,
                   std::uint32_t* sumB) {
-  // For a piece at offset o of the L bytes, with local indexes j, the
-  // weights are L - o - j: so the piece adds (L - o) * sum(y) - sum(j * y).
-  // Pieces of 4096 bytes keep sum(j * y) below 2^31 and j within 16 bits,
-  // which lets the compiler use 16-bit multiply-add instructions (pmaddwd).
-  constexpr std::size_t kPiece = 4096;
+  // With i the index of a byte among the `count` appended, its weight is
+  // count - i, so B grows by count * A + sum((count - i) * y) and A by
+  // sum(y). Everything is modulo 2^32.
   const std::uint32_t total = static_cast<std::uint32_t>(count);
-  std::uint32_t plainAll = 0;
-  std::uint32_t weighted = 0;
-  for (std::size_t offset = 0; offset < count; offset += kPiece) {
-    const std::size_t length = std::min(kPiece, count - offset);
-    const std::uint8_t* piece = bytes + offset;
-    std::uint32_t plain = 0;
-    std::int32_t local = 0;
-    for (std::size_t j = 0; j < length; ++j) {
-      plain += piece[j];
-      local += static_cast<std::int32_t>(static_cast<std::int16_t>(j)) *
-               static_cast<std::int16_t>(piece[j]);
-    }
-    weighted += (total - static_cast<std::uint32_t>(offset)) * plain -
-                static_cast<std::uint32_t>(local);
-    plainAll += plain;
+  std::uint32_t plain = 0;     // sum(y)
+  std::uint32_t indexed = 0;   // sum(i * y)
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes per step: psadbw gives their sum, pmaddwd their sum
+  // weighted by the index within the step. With s(k) the sum of step k,
+  // sum(i * y) = 16 * sum(k * s(k)) + sum of the weighted sums, and
+  // sum(k * s(k)) = (steps - 1) * S - T, where T adds up, at every step,
+  // the sum of the steps before it.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lowWeights = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i highWeights = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+  __m128i stepSums = zero;     // S, two 64-bit lanes
+  __m128i earlierSums = zero;  // T, two 64-bit lanes
+  __m128i weighted = zero;     // four 32-bit lanes
+  const std::size_t steps = count / 16;
+  for (std::size_t k = 0; k < steps; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    earlierSums = _mm_add_epi64(earlierSums, stepSums);
+    stepSums = _mm_add_epi64(stepSums, _mm_sad_epu8(v, zero));
+    weighted = _mm_add_epi32(
+        weighted, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), lowWeights),
+                                _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), highWeights)));
   }
-  *sumB += total * *sumA + weighted;
-  *sumA += plainAll;
+  if (steps > 0) {
+    const auto low32 = [](__m128i v) { return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v)); };
+    const std::uint32_t s = low32(stepSums) + low32(_mm_srli_si128(stepSums, 8));
+    const std::uint32_t t = low32(earlierSums) + low32(_mm_srli_si128(earlierSums, 8));
+    const __m128i w2 = _mm_add_epi32(weighted, _mm_srli_si128(weighted, 8));
+    const std::uint32_t w = low32(_mm_add_epi32(w2, _mm_srli_si128(w2, 4)));
+    const std::uint32_t stepWeighted = static_cast<std::uint32_t>(steps - 1) * s - t;
+    plain = s;
+    indexed = 16 * stepWeighted + w;
+    done = 16 * steps;
+  }
+#endif
+  for (std::size_t i = done; i < count; ++i) {
+    plain += bytes[i];
+    indexed += static_cast<std::uint32_t>(i) * bytes[i];
+  }
+  *sumB += total * *sumA + (total * plain - indexed);
+  *sumA += plain;
 }
 
 namespace {
