@@ -12,6 +12,7 @@ namespace ZVK::Platform {
 namespace {
 
 constexpr unsigned kMinWordBits = 6;   // 64 words, 512 bytes
+constexpr std::uint64_t kWordsInCache = 16384;
 // The index takes bits 32 to 55 of the mixed key (which is below 2^57), and
 // the words must fit the address space.
 constexpr unsigned kMaxWordBits = sizeof(std::size_t) >= 8 ? 24 : 22;
@@ -23,7 +24,12 @@ KeyFilter::KeyFilter()
 
 bool KeyFilter::Resize(std::size_t keyCount) {
   unsigned wordBits = kMinWordBits;
-  while (wordBits < kMaxWordBits && (std::uint64_t{1} << wordBits) < keyCount) ++wordBits;
+  // One word per key while the words fit the processor's second-level
+  // cache (128 KiB and less); beyond that one word per two keys, whose
+  // four times more false positives (about 0.4 %) cost less than the cache
+  // misses of a filter twice the size.
+  const std::uint64_t wanted = keyCount <= kWordsInCache ? keyCount : keyCount / 2;
+  while (wordBits < kMaxWordBits && (std::uint64_t{1} << wordBits) < wanted) ++wordBits;
   try {
     std::vector<std::uint64_t> words(std::size_t{1} << wordBits, 0);
     words_.swap(words);

@@ -2,13 +2,14 @@
 // the table" for almost every weak key a scan meets, so that the scan pays a
 // hash-table lookup only for the rare window that may match.
 //
-// A blocked Bloom filter: one 64-bit word per key, two bits set in it, at
-// least one word per key in the table. Word and bits come from A and B
+// A blocked Bloom filter: a 64-bit word per key (per two keys in large
+// tables, see Resize), two bits set in it. Word and bits come from A and B
 // multiplied by odd constants. The key's low 24 bits are A, the window's
 // byte sum, which clusters around 127.5 times the window length, so
 // indexing by the raw key would filter almost nothing; the multiplications
 // spread every bit of A and B over the high bits. With two of 64 bits per word in
-// use on average, about 0.1 % of the keys not in the table get through.
+// use on average, about 0.1 % of the keys not in the table get through
+// (0.4 % in large tables).
 //
 // No false negatives: every key added answers true. A filter that could not
 // get its memory lets every key through, which only costs speed.
