@@ -1,41 +1,13 @@
 // The chunk table when memory runs out while records are added: the adding
 // stops, the records before the failing one stay, and the table stays
-// usable. This executable replaces the global operator new, so that one
-// chosen allocation fails; it has no other tests.
+// usable. One chosen allocation fails (failing_allocator.h).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "solstice/chunk_table.h"
-
-namespace {
-
-// 0: no allocation fails; otherwise the allocation with this number (from 1,
-// counted while armed) fails, once.
-long failingAllocation = 0;
-long allocationsSeen = 0;
-
-void* Allocate(std::size_t size) {
-  if (failingAllocation != 0 && ++allocationsSeen == failingAllocation) return nullptr;
-  return std::malloc(size == 0 ? 1 : size);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* block = Allocate(size)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "tests/solstice/failing_allocator.h"
 
 namespace ZVK::Testing {
 namespace {
