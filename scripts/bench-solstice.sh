@@ -20,6 +20,7 @@ ZVK_BENCH_DIR=$files build/linux-x64/bin/solstice_scan_bench \
 
 : >"$out/rdiff.txt"
 for n in 2048 65536 1048576; do
+  rm -f "$out/basis.$n.sig" "$out"/*."$n".delta
   rdiff -b "$n" -H md4 -R rollsum signature "$files/basis.bin" "$out/basis.$n.sig"
   for target in other inserted; do
     start=$(date +%s.%N)

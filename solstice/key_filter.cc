@@ -26,8 +26,8 @@ bool KeyFilter::Resize(std::size_t keyCount) {
   unsigned wordBits = kMinWordBits;
   // One word per key while the words fit the processor's second-level
   // cache (128 KiB and less); beyond that one word per two keys, whose
-  // four times more false positives (about 0.4 %) cost less than the cache
-  // misses of a filter twice the size.
+  // extra false positives cost less than the cache misses of a filter twice
+  // the size.
   const std::uint64_t wanted = keyCount <= kWordsInCache ? keyCount : keyCount / 2;
   while (wordBits < kMaxWordBits && (std::uint64_t{1} << wordBits) < wanted) ++wordBits;
   try {
