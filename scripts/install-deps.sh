@@ -4,7 +4,14 @@
 set -euo pipefail
 
 packages=(cmake g++ g++-multilib mingw-w64 wine64 wine32:i386 libssl-dev libssl-dev:i386
-          libgtest-dev googletest libbenchmark-dev xvfb rdiff python3)
+          libgtest-dev googletest libbenchmark-dev xvfb rdiff python3 perl make dpkg-dev)
+
+# The Windows builds compile libcrypto from Debian's OpenSSL source package
+# (scripts/build-openssl-mingw.sh), which needs a source entry for the release
+# suite beside the existing binary one.
+deb_src=/etc/apt/sources.list.d/zvk-deb-src.sources
+need_src=0
+[ -f "$deb_src" ] || need_src=1
 
 missing=()
 for p in "${packages[@]}"; do
@@ -15,7 +22,7 @@ done
 need_i386=0
 dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1
 
-if [ ${#missing[@]} -eq 0 ] && [ $need_i386 -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && [ $need_i386 -eq 0 ] && [ $need_src -eq 0 ]; then
   exit 0
 fi
 
@@ -23,11 +30,28 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages: ${missing[*]}" >&2
   echo "Run as root:" >&2
   [ $need_i386 -eq 1 ] && echo "  dpkg --add-architecture i386" >&2
+  [ $need_src -eq 1 ] && echo "  add a deb-src entry for the release suite as $deb_src" >&2
   echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
   exit 1
 fi
 
 export DEBIAN_FRONTEND=noninteractive
 [ $need_i386 -eq 1 ] && dpkg --add-architecture i386
+if [ $need_src -eq 1 ]; then
+  # Same archive, keyring and components as the binary entry of the release
+  # suite (the first suite of the first stanza), with source types only.
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    awk 'BEGIN { RS = ""; FS = "\n" } NR == 1 {
+           for (i = 1; i <= NF; i++) {
+             if ($i ~ /^Types:/) print "Types: deb-src";
+             else if ($i ~ /^Suites:/) { split($i, s, /[ \t]+/); print "Suites: " s[2] }
+             else if ($i !~ /^#/) print $i
+           } }' /etc/apt/sources.list.d/debian.sources >"$deb_src"
+  else
+    awk '$1 == "deb" { $1 = "deb-src"; print; exit }' /etc/apt/sources.list \
+      >"${deb_src%.sources}.list"
+    touch "$deb_src"
+  fi
+fi
 apt-get update -q
-apt-get install -y -q "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || apt-get install -y -q "${missing[@]}"

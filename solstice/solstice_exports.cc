@@ -1,2 +1,53 @@
-// The exports of SolsticeNative.
+// The exports of SolsticeNative: each converts its arguments, makes one call
+// and returns the result, behind CallNoThrow.
 #include "solstice/solstice_native.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "os/caller_file.h"
+#include "os/cpuid.h"
+#include "solstice/call_no_throw.h"
+#include "solstice/chunk_scan.h"
+#include "solstice/process_chunk_table.h"
+#include "solstice/processor_check.h"
+#include "solstice/scan_environment.h"
+
+// The records' layout is fixed at the boundary, on 32-bit builds too.
+static_assert(sizeof(ChunkRecord) == 24);
+static_assert(offsetof(ChunkRecord, weakKey) == 0);
+static_assert(offsetof(ChunkRecord, digest) == 8);
+static_assert(offsetof(ChunkRecord, length) == 16);
+static_assert(sizeof(ChunkMatch) == 16);
+static_assert(offsetof(ChunkMatch, digest) == 0);
+static_assert(offsetof(ChunkMatch, offset) == 8);
+static_assert(sizeof(void*) == sizeof(ZVK::Os::NativeFile));
+
+using namespace ZVK::Platform;
+
+extern "C" {
+
+SOLSTICE_EXPORT void SOLSTICE_CALL InitializeWithChunks(int32_t count, const ChunkRecord* records) {
+  // The export has no result: running out of memory just ends the adding.
+  CallNoThrow([&] { ProcessChunkTable().AddRecords(records, count); });
+}
+
+SOLSTICE_EXPORT int32_t SOLSTICE_CALL ChunksInFile(void* file, uint64_t chunkLength,
+                                                   ChunkMatch* matches, ProgressCallback progress,
+                                                   uint8_t alignedOnly) {
+  return CallNoThrow(int32_t{0}, [&] {
+    const auto native = reinterpret_cast<ZVK::Os::NativeFile>(file);
+    if (native == ZVK::Os::kInvalidNativeFile) return int32_t{0};
+    OsScanEnvironment environment(native);
+    return ScanFileForChunks(ProcessChunkTable(), environment, chunkLength, matches, progress,
+                             alignedOnly != 0);
+  });
+}
+
+SOLSTICE_EXPORT bool SOLSTICE_CALL IsSSE42OrLater(void) {
+  return CallNoThrow(false, [] { return ReportsSse42(&ZVK::Os::QueryCpuid); });
+}
+
+SOLSTICE_EXPORT uintptr_t SOLSTICE_CALL TestPassthrough(uintptr_t value) { return value; }
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+// Digest texts: SHA-256 digests written as 64 lowercase hexadecimal digits,
+// the form in which chunks are named on both sides of the library's
+// boundary.
+//
+// Thread rule: pure functions.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ZVK::Platform {
+
+inline constexpr std::size_t kDigestSize = 32;
+inline constexpr std::size_t kDigestTextLength = 64;
+
+// 64 digits and a terminating zero byte.
+using DigestText = std::array<char, kDigestTextLength + 1>;
+
+// A window of this many zero bytes is named by kZeroChunkDigest without
+// being hashed: such chunks are common in game files and costly to hash.
+inline constexpr std::uint64_t kZeroChunkLength = 10'000'000;
+inline constexpr char kZeroChunkDigest[] =
+    "f5e02aa71e67f41d79023a128ca35bad86cf7b6656967bfe0884b3a3c4325eaf";
+
+// Writes the digest as text, high nibble first.
+DigestText FormatDigestText(const std::uint8_t (&digest)[kDigestSize]);
+
+// SHA-256 of `size` bytes at `data` (OpenSSL's initialise, update and
+// finalise routines) into `digest`; then the same of two pieces, first
+// `first` then `second`.
+void Sha256(const std::uint8_t* data, std::size_t size, std::uint8_t (&digest)[kDigestSize]);
+void Sha256(const std::uint8_t* first, std::size_t firstSize, const std::uint8_t* second,
+            std::size_t secondSize, std::uint8_t (&digest)[kDigestSize]);
+
+// The digest text of `size` bytes at `data`.
+std::string DigestTextOf(const std::uint8_t* data, std::size_t size);
+
+}  // namespace ZVK::Platform

@@ -1,0 +1,387 @@
+// The file chunk scan: held to the plain reference scan over random tables
+// and files, and checked on the cases whose results a caller relies on.
+#include "solstice/chunk_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "solstice/digest_text.h"
+#include "solstice/weak_key.h"
+#include "tests/solstice/scan_fixture.h"
+
+namespace ZVK::Testing {
+namespace {
+
+using Platform::ChunkTable;
+
+// Same weak key, other bytes: +1, -2, +1 on three neighbours keeps both A and
+// B (the weights k-i+1 change linearly), so only the digest tells them apart.
+Bytes SameKeyOtherBytes(Bytes bytes, std::size_t at) {
+  bytes[at] += 1;
+  bytes[at + 1] -= 2;
+  bytes[at + 2] += 1;
+  return bytes;
+}
+
+std::string ToUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// One random case: a table of chunks of length n with the usual companions
+// (a short last chunk, same-key twins, duplicates, uppercase texts, entries
+// of other lengths) and a file made of table chunks, twins, junk, inserted
+// and changed bytes.
+struct RandomCase {
+  std::uint64_t n;
+  ChunkSet set;
+  Bytes file;
+};
+
+RandomCase MakeRandomCase(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  static constexpr std::uint64_t kLengths[] = {1, 2, 3, 4, 7, 16, 31, 64, 100};
+  RandomCase c{kLengths[pick(0, 8)], {}, {}};
+  const std::size_t n = static_cast<std::size_t>(c.n);
+  // A small alphabet makes junk windows collide with chunks' weak keys.
+  const int alphabet = pick(0, 2) == 0 ? 2 : 256;
+  std::vector<Bytes> chunks;
+  for (int i = pick(1, 5); i > 0; --i) chunks.push_back(RandomBytes(random(), n, alphabet));
+  const Bytes shortChunk = RandomBytes(random(), pick(0, static_cast<int>(n) - 1), alphabet);
+  for (const Bytes& chunk : chunks) {
+    if (n >= 3 && pick(0, 2) == 0) {
+      // A twin entered before the real chunk is visited first and must lose.
+      c.set.AddChunkOf(SameKeyOtherBytes(chunk, pick(0, static_cast<int>(n) - 3)));
+    }
+    c.set.AddChunkOf(chunk);
+    if (pick(0, 4) == 0) c.set.AddChunkOf(chunk);  // a duplicate record
+  }
+  if (pick(0, 1) == 0) c.set.AddChunkOf(shortChunk);
+  if (pick(0, 4) == 0) c.set.AddChunkOf(RandomBytes(random(), n + 1, alphabet));  // never matches
+  if (pick(0, 4) == 0) {
+    const Bytes& chunk = chunks[0];
+    c.set.Add(Platform::WeakKeyOf(chunk.data(), n), ToUpper(Platform::DigestTextOf(chunk.data(), n)),
+              n);
+  }
+  if (pick(0, 5) == 0) c.set.AddChunkOf(Bytes{});  // the empty chunk
+
+  for (int piece = pick(0, 8); piece > 0; --piece) {
+    switch (pick(0, 5)) {
+      case 0:
+      case 1:
+      case 2: {
+        Bytes chunk = chunks[pick(0, static_cast<int>(chunks.size()) - 1)];
+        if (pick(0, 5) == 0) chunk[pick(0, static_cast<int>(n) - 1)] ^= 0x40;  // a changed byte
+        c.file.insert(c.file.end(), chunk.begin(), chunk.end());
+        break;
+      }
+      case 3:
+        if (n >= 3) {
+          const Bytes twin = SameKeyOtherBytes(chunks[0], pick(0, static_cast<int>(n) - 3));
+          c.file.insert(c.file.end(), twin.begin(), twin.end());
+        }
+        break;
+      default: {
+        const Bytes junk = RandomBytes(random(), pick(1, 2 * static_cast<int>(n) + 3), alphabet);
+        c.file.insert(c.file.end(), junk.begin(), junk.end());
+        break;
+      }
+    }
+  }
+  if (pick(0, 1) == 0) c.file.insert(c.file.end(), shortChunk.begin(), shortChunk.end());
+  return c;
+}
+
+class DifferentialTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DifferentialTest, AgreesWithThePlainScanOnRandomTablesAndFiles) {
+  const bool aligned = GetParam();
+  std::size_t totalMatches = 0;
+  for (std::uint32_t seed = 1; seed <= 600; ++seed) {
+    RandomCase c = MakeRandomCase(seed);
+    ChunkTable table;
+    c.set.FillTable(&table);
+    // Reads as a regular file gives them, shorter reads as from a pipe, and
+    // a read that fails in the middle of the file.
+    std::mt19937 random(seed * 7919);
+    const int readKind = static_cast<int>(seed % 3);
+    const std::uint32_t limit = 1 + random() % static_cast<std::uint32_t>(c.n);
+    const int failing = static_cast<int>(random() % 6);
+    auto configure = [&](MemoryScanEnvironment& env) {
+      if (readKind == 1) env.LimitReadsTo(limit);
+      if (readKind == 2) env.FailRead(failing);
+    };
+    MemoryScanEnvironment referenceEnv(c.file);
+    configure(referenceEnv);
+    const ReferenceResult expected = ReferenceScan(c.set.chunks(), referenceEnv, c.n, aligned);
+    MemoryScanEnvironment env(c.file);
+    configure(env);
+    const ScanResult actual = RunScan(table, env, c.n, aligned);
+    ASSERT_EQ(actual.matches, expected.matches)
+        << "seed " << seed << " n " << c.n << " file size " << c.file.size();
+    ASSERT_EQ(actual.progress, expected.progress) << "seed " << seed;
+    ASSERT_EQ(env.reads(), referenceEnv.reads()) << "seed " << seed;
+    ASSERT_TRUE(actual.restUntouched) << "seed " << seed;
+    totalMatches += expected.matches.size();
+  }
+  // The generator must give the scans something to find.
+  EXPECT_GT(totalMatches, 600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, DifferentialTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Aligned" : "Rolling"; });
+
+// ------------------------------------------------------------ the cases
+
+constexpr std::uint64_t kN = 8;
+
+struct ChunkFile {
+  Bytes a = RandomBytes(11, kN);
+  Bytes b = RandomBytes(12, kN);
+  Bytes c = RandomBytes(13, kN);
+  Bytes last = RandomBytes(14, 5);
+  ChunkSet set;
+  ChunkTable table;
+  ChunkFile() {
+    for (const Bytes* chunk : {&a, &b, &c, &last}) set.AddChunkOf(*chunk);
+    set.FillTable(&table);
+  }
+  std::string Digest(const Bytes& bytes) const {
+    return Platform::DigestTextOf(bytes.data(), bytes.size());
+  }
+};
+
+TEST(ChunkScanTest, FindsEveryChunkOfAFileMadeOfTableChunksInBothModes) {
+  ChunkFile f;
+  const Bytes file = Concat({f.a, f.b, f.c, f.last});
+  for (const bool aligned : {false, true}) {
+    MemoryScanEnvironment env(file);
+    const ScanResult result = RunScan(f.table, env, kN, aligned);
+    const std::vector<ReferenceMatch> expected = {
+        {f.Digest(f.a), 0}, {f.Digest(f.b), 8}, {f.Digest(f.c), 16}, {f.Digest(f.last), 24}};
+    EXPECT_EQ(result.matches, expected) << "aligned " << aligned;
+    EXPECT_EQ(result.progress, (std::vector<std::uint64_t>{8, 16, 24})) << "aligned " << aligned;
+  }
+}
+
+TEST(ChunkScanTest, InsertedBytesShiftLaterChunksForTheRollingModeOnly) {
+  ChunkFile f;
+  for (const std::size_t inserted : {1u, 3u, 8u}) {
+    Bytes first = f.a;
+    first.insert(first.begin() + 2, inserted, 0x55);
+    const Bytes file = Concat({first, f.b, f.c, f.last});
+    const std::uint64_t shift = inserted;
+    MemoryScanEnvironment rollingEnv(file);
+    EXPECT_EQ(RunScan(f.table, rollingEnv, kN, false).matches,
+              (std::vector<ReferenceMatch>{{f.Digest(f.b), 8 + shift},
+                                           {f.Digest(f.c), 16 + shift},
+                                           {f.Digest(f.last), 24 + shift}}))
+        << inserted;
+    MemoryScanEnvironment alignedEnv(file);
+    const ScanResult aligned = RunScan(f.table, alignedEnv, kN, true);
+    if (inserted % kN == 0) {
+      EXPECT_EQ(aligned.matches.size(), 3u) << inserted;
+    } else {
+      EXPECT_TRUE(aligned.matches.empty()) << inserted;
+    }
+  }
+}
+
+TEST(ChunkScanTest, ShrinkFindsTheShortLastChunkBehindChangedBytes) {
+  ChunkFile f;
+  Bytes changed = f.c;
+  changed[7] ^= 0xFF;
+  const Bytes file = Concat({f.a, f.b, changed, f.last});
+  MemoryScanEnvironment env(file);
+  EXPECT_EQ(RunScan(f.table, env, kN, false).matches,
+            (std::vector<ReferenceMatch>{
+                {f.Digest(f.a), 0}, {f.Digest(f.b), 8}, {f.Digest(f.last), 24}}));
+}
+
+TEST(ChunkScanTest, RepeatedChunkIsReportedEachTime) {
+  ChunkFile f;
+  MemoryScanEnvironment env(Concat({f.a, f.a, f.a}));
+  EXPECT_EQ(RunScan(f.table, env, kN, false).matches,
+            (std::vector<ReferenceMatch>{{f.Digest(f.a), 0}, {f.Digest(f.a), 8}, {f.Digest(f.a), 16}}));
+}
+
+TEST(ChunkScanTest, ShortFilesAreOneWindowWithoutProgress) {
+  ChunkSet set;
+  set.AddChunkOf(Bytes{});
+  const Bytes five = RandomBytes(3, 5);
+  set.AddChunkOf(five);
+  const Bytes eight = RandomBytes(4, 8);
+  set.AddChunkOf(eight);
+  ChunkTable table;
+  set.FillTable(&table);
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<ReferenceMatch> expected;
+  } cases[] = {
+      {"empty file: the empty window", {}, {{Platform::DigestTextOf(nullptr, 0), 0}}},
+      {"shorter than n", five, {{Platform::DigestTextOf(five.data(), 5), 0}}},
+      {"exactly n", eight, {{Platform::DigestTextOf(eight.data(), 8), 0}}},
+      {"exactly n, no match, no shrink", RandomBytes(5, 8), {}},
+  };
+  for (const Case& c : cases) {
+    for (const bool aligned : {false, true}) {
+      MemoryScanEnvironment env(c.file);
+      const ScanResult result = RunScan(table, env, kN, aligned);
+      EXPECT_EQ(result.matches, c.expected) << c.what << ", aligned " << aligned;
+      EXPECT_TRUE(result.progress.empty()) << c.what;
+    }
+  }
+}
+
+TEST(ChunkScanTest, EntriesOfOtherLengthsMatchOnlyWindowsOfTheirLength) {
+  const Bytes file = RandomBytes(21, 40);
+  ChunkSet set;
+  set.Add(Platform::WeakKeyOf(file.data() + 4, 9), Platform::DigestTextOf(file.data() + 4, 9), 9);
+  set.Add(Platform::WeakKeyOf(file.data() + 4, 6), Platform::DigestTextOf(file.data() + 4, 6), 6);
+  const Bytes tail(file.end() - 6, file.end());
+  set.AddChunkOf(tail);
+  ChunkTable table;
+  set.FillTable(&table);
+  MemoryScanEnvironment env(file);
+  // Neither entry from offset 4 is found, the short one only at the end.
+  EXPECT_EQ(RunScan(table, env, kN, false).matches,
+            (std::vector<ReferenceMatch>{{Platform::DigestTextOf(tail.data(), 6), 34}}));
+}
+
+TEST(ChunkScanTest, ProgressStoppingAtItsFirstCallKeepsTheFirstBlocksMatches) {
+  ChunkFile f;
+  ProgressRecorder::stopAtCall = 0;
+  MemoryScanEnvironment env(Concat({f.a, f.b, f.c}));
+  const ScanResult result = RunScan(f.table, env, kN, false);
+  ProgressRecorder::stopAtCall = -1;
+  EXPECT_EQ(result.matches, (std::vector<ReferenceMatch>{{f.Digest(f.a), 0}}));
+  EXPECT_EQ(result.progress, (std::vector<std::uint64_t>{8}));
+}
+
+TEST(ChunkScanTest, NullProgressScansToTheEnd) {
+  ChunkFile f;
+  const Bytes file = Concat({f.a, RandomBytes(9, 3), f.b, f.c, f.last});
+  MemoryScanEnvironment withEnv(file);
+  const ScanResult with = RunScan(f.table, withEnv, kN, false, true);
+  MemoryScanEnvironment withoutEnv(file);
+  const ScanResult without = RunScan(f.table, withoutEnv, kN, false, false);
+  EXPECT_EQ(without.matches.size(), 4u);
+  EXPECT_EQ(without.matches, with.matches);
+  EXPECT_TRUE(without.progress.empty());
+}
+
+TEST(ChunkScanTest, ZeroChunkOfTenMillionBytesIsNamedWithoutHashing) {
+  ChunkSet set;
+  set.Add(0, Platform::kZeroChunkDigest, Platform::kZeroChunkLength);
+  ChunkTable table;
+  set.FillTable(&table);
+  MemoryScanEnvironment env(Bytes(Platform::kZeroChunkLength, 0));
+  const ScanResult result = RunScan(table, env, Platform::kZeroChunkLength, false);
+  EXPECT_EQ(result.matches, (std::vector<ReferenceMatch>{{Platform::kZeroChunkDigest, 0}}));
+  EXPECT_EQ(env.hashes(), 0);
+}
+
+TEST(ChunkScanTest, WrittenElementGetsItsOldBlockFreedAndANewOne) {
+  ChunkFile f;
+  MemoryScanEnvironment env(Concat({f.a, f.b}));
+  std::vector<ChunkMatch> elements(3);
+  char* old = env.NewBlock();
+  elements[0].digest = old;
+  const ScanResult result = RunScan(f.table, env, kN, false, true, &elements);
+  ASSERT_EQ(result.count, 2);
+  EXPECT_EQ(env.freed(), (std::vector<const void*>{old}));
+  EXPECT_TRUE(env.IsLiveBlock(elements[0].digest));
+  EXPECT_EQ(result.matches[0], (ReferenceMatch{f.Digest(f.a), 0}));
+  EXPECT_EQ(env.liveBlocks(), 2u);
+}
+
+TEST(ChunkScanTest, FailedDigestAllocationLeavesTheDigestNullButCountsTheMatch) {
+  ChunkFile f;
+  MemoryScanEnvironment env(Concat({f.a, f.b}));
+  env.FailAllocations();
+  const ScanResult result = RunScan(f.table, env, kN, false);
+  EXPECT_EQ(result.matches, (std::vector<ReferenceMatch>{{"", 0}, {"", 8}}));
+}
+
+TEST(ChunkScanTest, ZeroChunkLengthLooksUpTheEmptyWindowOnceAndReadsNothing) {
+  ChunkSet set;
+  set.AddChunkOf(Bytes{});
+  ChunkTable table;
+  set.FillTable(&table);
+  for (const bool aligned : {false, true}) {
+    MemoryScanEnvironment env(RandomBytes(1, 20));
+    const ScanResult result = RunScan(table, env, 0, aligned);
+    EXPECT_EQ(result.matches, (std::vector<ReferenceMatch>{{Platform::DigestTextOf(nullptr, 0), 0}}));
+    EXPECT_EQ(env.reads(), 0);
+    EXPECT_TRUE(result.progress.empty());
+  }
+}
+
+TEST(ChunkScanTest, FailuresBeforeScanningReturnZeroWithNothingWritten) {
+  ChunkFile f;
+  const Bytes file = Concat({f.a, f.b});
+  MemoryScanEnvironment sizeFails(file);
+  sizeFails.FailSizeQuery();
+  const ScanResult noSize = RunScan(f.table, sizeFails, kN, false);
+  EXPECT_EQ(noSize.count, 0);
+  EXPECT_TRUE(noSize.restUntouched);
+  EXPECT_EQ(sizeFails.reads(), 0);
+  // A window of 2^32 bytes cannot be read in one request: treated as
+  // buffers that cannot be had.
+  MemoryScanEnvironment tooLong(file);
+  const ScanResult huge = RunScan(f.table, tooLong, std::uint64_t{1} << 32, false);
+  EXPECT_EQ(huge.count, 0);
+  EXPECT_TRUE(huge.restUntouched);
+  EXPECT_EQ(tooLong.reads(), 0);
+}
+
+TEST(ChunkScanTest, FileThatGrewDuringTheScanGetsNoMoreElementsThanTheCallerProvided) {
+  ChunkFile f;
+  // The size says two chunks; the content holds six.
+  const Bytes file = Concat({f.a, f.b, f.c, f.a, f.b, f.c});
+  for (const bool aligned : {false, true}) {
+    MemoryScanEnvironment env(file);
+    env.ReportSize(2 * kN);
+    std::vector<ChunkMatch> elements(3 + 4);  // floor(16 / 8) + 1, and spares
+    for (ChunkMatch& element : elements) element.offset = 77;
+    const ScanResult result = RunScan(f.table, env, kN, aligned, true, &elements);
+    EXPECT_LE(result.count, 3) << aligned;
+    EXPECT_TRUE(result.restUntouched) << aligned;
+  }
+}
+
+TEST(ChunkScanTest, FailingReadsThatCutWindowsShortStillWriteNoMoreThanTheBound) {
+  // Every other read fails, so each window holds one byte and the one-byte
+  // chunk matches at every offset: far more matches than floor(S / n) + 1.
+  ChunkSet set;
+  set.AddChunkOf(Bytes{'x'});
+  ChunkTable table;
+  set.FillTable(&table);
+  MemoryScanEnvironment env(Bytes(2 * kN, 'x'));
+  env.LimitReadsTo(1);
+  env.FailRead(0);
+  for (int i = 3; i < 64; i += 2) env.FailRead(i);
+  std::vector<ChunkMatch> elements(3 + 4);
+  const ScanResult result = RunScan(table, env, kN, false, true, &elements);
+  EXPECT_EQ(result.count, 3);
+  const Bytes x{'x'};
+  const std::string digest = Platform::DigestTextOf(x.data(), 1);
+  EXPECT_EQ(result.matches, (std::vector<ReferenceMatch>{{digest, 0}, {digest, 1}, {digest, 2}}));
+  EXPECT_TRUE(result.restUntouched);
+}
+
+TEST(ChunkScanTest, WindowThatStraddlesTheRingsEndIsHashedInOrder) {
+  // After junk the window's oldest byte sits in the middle of the ring, so
+  // its digest is fed in two pieces.
+  ChunkFile f;
+  const Bytes file = Concat({RandomBytes(31, 3), f.b, f.c});
+  MemoryScanEnvironment env(file);
+  EXPECT_EQ(RunScan(f.table, env, kN, false).matches,
+            (std::vector<ReferenceMatch>{{f.Digest(f.b), 3}, {f.Digest(f.c), 11}}));
+}
+
+}  // namespace
+}  // namespace ZVK::Testing

@@ -1,0 +1,135 @@
+// The exports of the built SolsticeNative library, called as a host would:
+// real files opened through the OS layer, digest texts freed with the task
+// allocator. The chunk table is process-wide and only grows, so every test
+// adds chunks of its own that no other test's files contain.
+#include "solstice/solstice_native.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "os/caller_file.h"
+#include "os/task_allocator.h"
+#include "solstice/digest_text.h"
+#include "solstice/weak_key.h"
+#include "tests/solstice/scan_fixture.h"
+
+namespace ZVK::Testing {
+namespace {
+
+int progressCalls = 0;
+std::uint8_t SOLSTICE_CALL CountProgress(std::uint64_t) {
+  ++progressCalls;
+  return 1;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(const Bytes& content) {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("solstice_exports_test_" + std::to_string(++counter) + ".bin");
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(content.data()),
+               static_cast<std::streamsize>(content.size()));
+  }
+  ~TempFile() { std::filesystem::remove(path_); }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Chunk {
+  Bytes bytes;
+  std::string digest;
+};
+
+Chunk MakeChunk(std::uint32_t seed, std::size_t size) {
+  Chunk chunk{RandomBytes(seed, size), ""};
+  chunk.digest = Platform::DigestTextOf(chunk.bytes.data(), chunk.bytes.size());
+  return chunk;
+}
+
+ChunkRecord RecordOf(const Chunk& chunk) {
+  ChunkRecord record{};
+  record.weakKey = Platform::WeakKeyOf(chunk.bytes.data(), chunk.bytes.size());
+  record.digest = chunk.digest.c_str();
+  record.length = chunk.bytes.size();
+  return record;
+}
+
+struct Found {
+  std::string digest;
+  std::uint64_t offset;
+  bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> ScanFile(const std::string& path, std::uint64_t n, bool aligned,
+                            std::size_t room) {
+  std::uint32_t error = 0;
+  const Os::NativeFile file = Os::OpenFileForReading(path, &error);
+  EXPECT_NE(file, Os::kInvalidNativeFile) << error;
+  std::vector<ChunkMatch> matches(room);
+  const std::int32_t count = ChunksInFile(reinterpret_cast<void*>(file), n, matches.data(),
+                                          &CountProgress, aligned ? 1 : 0);
+  Os::CloseFile(file);
+  std::vector<Found> found;
+  for (std::int32_t i = 0; i < count; ++i) {
+    found.push_back({matches[i].digest ? matches[i].digest : "", matches[i].offset});
+    Os::TaskMemFree(matches[i].digest);
+  }
+  return found;
+}
+
+TEST(SolsticeExportsTest, TestPassthroughReturnsTheSameBits) {
+  int local = 0;
+  for (const std::uintptr_t value :
+       {std::uintptr_t{0}, reinterpret_cast<std::uintptr_t>(&local), ~std::uintptr_t{0}}) {
+    EXPECT_EQ(TestPassthrough(value), value);
+  }
+}
+
+TEST(SolsticeExportsTest, IsSSE42OrLaterAgreesWithTheCompilersView) {
+  __builtin_cpu_init();
+  EXPECT_EQ(IsSSE42OrLater(), __builtin_cpu_supports("sse4.2") != 0);
+}
+
+TEST(SolsticeExportsTest, InvalidHandleReturnsZeroWithoutProgress) {
+  progressCalls = 0;
+  ChunkMatch match{};
+  EXPECT_EQ(ChunksInFile(reinterpret_cast<void*>(Os::kInvalidNativeFile), 8, &match,
+                         &CountProgress, 0),
+            0);
+  EXPECT_EQ(progressCalls, 0);
+  EXPECT_EQ(match.digest, nullptr);
+}
+
+TEST(SolsticeExportsTest, ChunksLoadedThroughTheExportAreFoundInARealFile) {
+  const std::size_t n = 4096;
+  const Chunk a = MakeChunk(101, n), b = MakeChunk(102, n), last = MakeChunk(103, 1000);
+  // The null digest is skipped; the records around it are loaded.
+  ChunkRecord records[] = {RecordOf(a), RecordOf(b), RecordOf(b), RecordOf(last)};
+  records[2].digest = nullptr;
+  InitializeWithChunks(4, records);
+  InitializeWithChunks(0, nullptr);
+
+  const Bytes junk = RandomBytes(104, 77);
+  const TempFile file(Concat({a.bytes, junk, b.bytes, a.bytes, last.bytes}));
+  progressCalls = 0;
+  const std::size_t room = (3 * n + 77 + 1000) / n + 1;
+  EXPECT_EQ(ScanFile(file.path(), n, false, room),
+            (std::vector<Found>{{a.digest, 0},
+                                {b.digest, n + 77},
+                                {a.digest, 2 * n + 77},
+                                {last.digest, 3 * n + 77}}));
+  EXPECT_GT(progressCalls, 0);
+  // Aligned: only the first chunk starts at a multiple of n.
+  EXPECT_EQ(ScanFile(file.path(), n, true, room), (std::vector<Found>{{a.digest, 0}}));
+}
+
+}  // namespace
+}  // namespace ZVK::Testing
