@@ -4,6 +4,7 @@
 // for one append or one removal only, never with another lock of the library.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,7 +23,9 @@ class MessageQueue {
   void Push(std::unique_ptr<zvkMessage> message);
 
   // Removes and returns the oldest entry (ownership passes to the caller);
-  // null when the queue is empty or that entry is null.
+  // null when the queue is empty or that entry is null. On an empty queue it
+  // takes no lock, so a game polling every frame (or in a tight loop) never
+  // holds up a worker that is delivering.
   zvkMessage* Pop();
 
   // The number of entries, null ones included.
@@ -33,6 +36,7 @@ class MessageQueue {
   // Owned entries; messages still queued when the process ends are never
   // freed, like the context that holds the queue.
   std::deque<zvkMessage*> queue_;  // guarded by mutex_
+  std::atomic<size_t> size_{0};    // queue_.size(), written under mutex_
 };
 
 }  // namespace ZVK::Platform

@@ -40,25 +40,25 @@ zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context, std::unique_pt
     readyQueue_.push_back(QueuedRequest{std::move(request), id, context});
     queued_.store(readyQueue_.size(), std::memory_order_release);
   }
-  // A worker that submits (the hand-over at the end of a pipe exchange) is
-  // about to take the next request itself, so nobody needs waking: that
-  // saves one thread wake-up per answer.
-  if (t_workerOf != this) wakeUp_.notify_one();
+  // Nobody needs waking when a worker submits (the hand-over at the end of a
+  // pipe exchange: that worker takes the next request as soon as it returns)
+  // or when an idle worker is watching the queue and this submission is the
+  // one that claims it. Each saves a thread wake-up on the round trip.
+  if (t_workerOf != this && !watching_.exchange(false)) wakeUp_.notify_one();
   return id;
 }
 
 void ThreadPoolRequestProcessor::SpinBriefly() {
   if (queued_.load(std::memory_order_acquire) > 0) return;
-  if (spinners_.fetch_add(1) > 0) {  // one watcher is enough
-    spinners_.fetch_sub(1);
-    return;
-  }
+  bool expected = false;
+  if (!watching_.compare_exchange_strong(expected, true)) return;  // one watcher is enough
   const auto until = std::chrono::steady_clock::now() + kSpinTime;
-  while (queued_.load(std::memory_order_acquire) == 0 && !stoppingSeen_.load() &&
-         std::chrono::steady_clock::now() < until) {
+  while (watching_.load() && !stoppingSeen_.load() && std::chrono::steady_clock::now() < until) {
     for (int i = 0; i < 16; ++i) CpuRelax();
   }
-  spinners_.fetch_sub(1);
+  // Whoever clears the flag first decides: a submitter that cleared it has
+  // already queued its request, which TakeNext now finds under the mutex.
+  watching_.store(false);
 }
 
 bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {

@@ -61,7 +61,11 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   bool stopping_ = false;  // guarded by mutex_
   std::atomic<size_t> queued_{0};      // readyQueue_.size(), written under mutex_
   std::atomic<bool> stoppingSeen_{false};
-  std::atomic<int> spinners_{0};
+  // True while one idle worker watches the queue and nobody has handed it a
+  // request yet. A submitter that clears it owns the watcher's attention and
+  // wakes nobody; the watcher that clears it itself (time out) goes to sleep
+  // through the ordinary wait.
+  std::atomic<bool> watching_{false};
 };
 
 }  // namespace ZVK::Platform
