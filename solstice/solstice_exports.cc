@@ -7,7 +7,7 @@
 
 #include "os/caller_file.h"
 #include "os/cpuid.h"
-#include "solstice/call_no_throw.h"
+#include "os/export_guard.h"
 #include "solstice/chunk_scan.h"
 #include "solstice/process_chunk_table.h"
 #include "solstice/processor_check.h"
@@ -29,13 +29,13 @@ extern "C" {
 
 SOLSTICE_EXPORT void SOLSTICE_CALL InitializeWithChunks(int32_t count, const ChunkRecord* records) {
   // The export has no result: running out of memory just ends the adding.
-  CallNoThrow([&] { ProcessChunkTable().AddRecords(records, count); });
+  ZVK::CallNoThrow([&] { ProcessChunkTable().AddRecords(records, count); });
 }
 
 SOLSTICE_EXPORT int32_t SOLSTICE_CALL ChunksInFile(void* file, uint64_t chunkLength,
                                                    ChunkMatch* matches, ProgressCallback progress,
                                                    uint8_t alignedOnly) {
-  return CallNoThrow(int32_t{0}, [&] {
+  return ZVK::CallNoThrow(int32_t{0}, [&] {
     const auto native = reinterpret_cast<ZVK::Os::NativeFile>(file);
     if (native == ZVK::Os::kInvalidNativeFile) return int32_t{0};
     OsScanEnvironment environment(native);
@@ -45,7 +45,7 @@ SOLSTICE_EXPORT int32_t SOLSTICE_CALL ChunksInFile(void* file, uint64_t chunkLen
 }
 
 SOLSTICE_EXPORT bool SOLSTICE_CALL IsSSE42OrLater(void) {
-  return CallNoThrow(false, [] { return ReportsSse42(&ZVK::Os::QueryCpuid); });
+  return ZVK::CallNoThrow(false, [] { return ReportsSse42(&ZVK::Os::QueryCpuid); });
 }
 
 SOLSTICE_EXPORT uintptr_t SOLSTICE_CALL TestPassthrough(uintptr_t value) { return value; }

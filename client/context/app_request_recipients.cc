@@ -1,7 +1,7 @@
 #include "client/context/app_request_recipients.h"
 
 #include "client/context/command_line_option.h"
-#include "client/context/export_guard.h"
+#include "os/export_guard.h"
 #include "client/results/copy_out_text.h"
 #include "client/zvk_platform.h"
 
@@ -26,7 +26,7 @@ std::vector<std::string> RequestIds() { return SplitOnComma(GetCommandLineOption
 }  // namespace ZVK::Platform
 
 extern "C" ZVK_EXPORT int32_t ZVK_CALL zvk_AppRequestRecipient_GetNumberRequestIDs(void) {
-  return ZVK::Platform::CallNoThrow(int32_t{0}, [] {
+  return ZVK::CallNoThrow(int32_t{0}, [] {
     return static_cast<int32_t>(ZVK::Platform::RequestIds().size());
   });
 }
@@ -34,7 +34,7 @@ extern "C" ZVK_EXPORT int32_t ZVK_CALL zvk_AppRequestRecipient_GetNumberRequestI
 extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AppRequestRecipient_GetRequestIDAtIndex(char* buffer,
                                                                                  size_t size,
                                                                                  uint32_t index) {
-  return ZVK::Platform::CallNoThrow(size_t{0}, [&]() -> size_t {
+  return ZVK::CallNoThrow(size_t{0}, [&]() -> size_t {
     const auto ids = ZVK::Platform::RequestIds();
     if (index >= ids.size()) return 0;
     // The same convention as every record accessor.

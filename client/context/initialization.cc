@@ -4,7 +4,7 @@
 #include "client/context/command_line_option.h"
 #include "client/context/context.h"
 #include "client/context/decimal_text.h"
-#include "client/context/export_guard.h"
+#include "os/export_guard.h"
 #include "client/zvk_platform.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr zvkPlatformInitializeResult kInitializeNotConnected = -12;
 extern "C" ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL
 zvk_PlatformInitializeWindows(const char* appIdText) {
   using namespace ZVK::Platform;
-  return CallNoThrow(kInitializeNotBuilt, [&] {
+  return ZVK::CallNoThrow(kInitializeNotBuilt, [&] {
     if (appIdText == nullptr) return kInitializeNoAppId;
     const auto appId = static_cast<std::uint64_t>(ReadSigned64Decimal(appIdText));
     if (appId == 0) return kInitializeNoAppId;

@@ -1,17 +1,17 @@
 // The message queue exports.
 #include "client/context/context.h"
-#include "client/context/export_guard.h"
+#include "os/export_guard.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"
 
 using namespace ZVK::Platform;
 
 extern "C" ZVK_EXPORT zvkMessage* ZVK_CALL zvk_PopMessage(void) {
-  return CallNoThrow(static_cast<zvkMessage*>(nullptr),
+  return ZVK::CallNoThrow(static_cast<zvkMessage*>(nullptr),
                      [] { return Context::Get().messageQueue().Pop(); });
 }
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FreeMessage(zvkMessage* message) {
   // Destroys the message class and its record through the virtual destructor.
-  CallNoThrow([message] { delete message; });
+  ZVK::CallNoThrow([message] { delete message; });
 }

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "client/context/context.h"
-#include "client/context/export_guard.h"
+#include "os/export_guard.h"
 #include "client/results/copy_out_text.h"
 #include "client/results/record_handles.h"
 
@@ -39,6 +39,6 @@ extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetPermissions(const zvkAc
 extern "C" ZVK_EXPORT const zvkAccessToken* ZVK_CALL zvk_AccessToken_GetActiveAccessToken(void) {
   // The slot keeps every record that was once active alive, so the address
   // stays valid after the reference is dropped.
-  return CallNoThrow(static_cast<const zvkAccessToken*>(nullptr),
+  return ZVK::CallNoThrow(static_cast<const zvkAccessToken*>(nullptr),
                      [] { return Wrap(Context::Get().GetActiveAccessToken().get()); });
 }

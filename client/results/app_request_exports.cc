@@ -1,5 +1,5 @@
 // The app request exports, with the send of a request the host has not sent.
-#include "client/context/export_guard.h"
+#include "os/export_guard.h"
 #include "client/requests/submit_request.h"
 #include "client/results/copy_out_text.h"
 #include "client/results/record_handles.h"
@@ -25,7 +25,7 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequest_Send(zvkAppRequest* h
   if (handle == nullptr) return 0;
   AppRequest* request = Unwrap(handle);
   if (request->hasBeenSent || request->cancelled) return 0;
-  const zvkRequestId id = CallNoThrow(zvkRequestId{0}, [&] {
+  const zvkRequestId id = ZVK::CallNoThrow(zvkRequestId{0}, [&] {
     return SubmitRequest(BuildAppRequestSendRequest(request->to));
   });
   // Only a request that went out counts as sent.

@@ -1,6 +1,6 @@
 // The form data exports. A null form data makes each a no-op giving 0 or
 // false; a key or value pointer may be null only with length 0.
-#include "client/context/export_guard.h"
+#include "os/export_guard.h"
 #include "client/results/copy_out_text.h"
 #include "client/results/form_data.h"
 #include "client/zvk_platform.h"
@@ -19,7 +19,7 @@ std::string Bytes(const char* data, size_t length) {
 }  // namespace
 
 extern "C" ZVK_EXPORT zvkFormData* ZVK_CALL zvk_FormData_CreateNew(void) {
-  return CallNoThrow(static_cast<zvkFormData*>(nullptr),
+  return ZVK::CallNoThrow(static_cast<zvkFormData*>(nullptr),
                      [] { return reinterpret_cast<zvkFormData*>(new FormData()); });
 }
 
@@ -27,13 +27,13 @@ extern "C" ZVK_EXPORT void ZVK_CALL zvk_FormData_Set(zvkFormData* formData, cons
                                                     size_t keyLength, const char* value,
                                                     size_t valueLength) {
   if (formData == nullptr) return;
-  CallNoThrow([&] { Unwrap(formData)->Set(Bytes(key, keyLength), Bytes(value, valueLength)); });
+  ZVK::CallNoThrow([&] { Unwrap(formData)->Set(Bytes(key, keyLength), Bytes(value, valueLength)); });
 }
 
 extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_FormData_Get(const zvkFormData* formData, const char* key,
                                                       size_t keyLength, char* buffer, size_t size) {
   if (formData == nullptr) return 0;
-  return CallNoThrow(size_t{0}, [&] {
+  return ZVK::CallNoThrow(size_t{0}, [&] {
     return CopyOutText(Unwrap(formData)->GetValueOrEmpty(Bytes(key, keyLength)), buffer, size);
   });
 }
@@ -41,13 +41,13 @@ extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_FormData_Get(const zvkFormData* formDa
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FormData_Delete(zvkFormData* formData, const char* key,
                                                        size_t keyLength) {
   if (formData == nullptr) return;
-  CallNoThrow([&] { Unwrap(formData)->Delete(Bytes(key, keyLength)); });
+  ZVK::CallNoThrow([&] { Unwrap(formData)->Delete(Bytes(key, keyLength)); });
 }
 
 extern "C" ZVK_EXPORT bool ZVK_CALL zvk_FormData_Has(const zvkFormData* formData, const char* key,
                                                     size_t keyLength) {
   if (formData == nullptr) return false;
-  return CallNoThrow(false, [&] { return Unwrap(formData)->Has(Bytes(key, keyLength)); });
+  return ZVK::CallNoThrow(false, [&] { return Unwrap(formData)->Has(Bytes(key, keyLength)); });
 }
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FormData_Dispose(zvkFormData* formData) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "client/context/context.h"
-#include "client/context/export_guard.h"
+#include "os/export_guard.h"
 #include "client/requests/submit_request.h"
 #include "client/results/form_data.h"
 #include "client/transport/request_documents.h"
@@ -22,7 +22,7 @@ constexpr char kActivateAppEvent[] = "zv_mobile_activate_app";
 // Builds with `build` and submits; 0 when either throws.
 template <typename Build>
 zvkRequestId Submit(Build&& build) noexcept {
-  return CallNoThrow(kNothingSubmitted, [&] { return SubmitRequest(build()); });
+  return ZVK::CallNoThrow(kNothingSubmitted, [&] { return SubmitRequest(build()); });
 }
 
 const FormData* Unwrap(const zvkFormData* handle) {
@@ -123,5 +123,5 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FetchEmberAccessToken(void) {
 }
 
 extern "C" ZVK_EXPORT bool ZVK_CALL zvk_IsLoggedIn(void) {
-  return CallNoThrow(false, [] { return Context::Get().GetActiveAccessToken() != nullptr; });
+  return ZVK::CallNoThrow(false, [] { return Context::Get().GetActiveAccessToken() != nullptr; });
 }

@@ -1,14 +1,13 @@
-// The one way an export runs library code: nothing thrown inside may cross
-// into the game.
+// The guard of every exported function of the three libraries: nothing
+// thrown inside may cross into the caller.
 #pragma once
 
 #include <utility>
 
-namespace ZVK::Platform {
+namespace ZVK {
 
 // Runs `body` and returns its result; returns `failure` when `body` throws,
-// whatever it throws (library exceptions, standard exceptions, the plain text
-// values of the pipe layer).
+// whatever it throws (standard exceptions, the library's own, plain values).
 template <typename Result, typename Body>
 Result CallNoThrow(Result failure, Body&& body) noexcept {
   try {
@@ -18,7 +17,7 @@ Result CallNoThrow(Result failure, Body&& body) noexcept {
   }
 }
 
-// The same for exports without a result.
+// The same for a body without a result.
 template <typename Body>
 void CallNoThrow(Body&& body) noexcept {
   try {
@@ -27,4 +26,4 @@ void CallNoThrow(Body&& body) noexcept {
   }
 }
 
-}  // namespace ZVK::Platform
+}  // namespace ZVK
