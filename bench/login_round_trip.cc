@@ -11,6 +11,8 @@
 //   pop-empty  the cost of zvk_PopMessage on an empty queue.
 //
 //   login_round_trip [--iterations N]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,8 +26,6 @@
 #include "os/named_pipe.h"
 #include "tools/platform_host/platform_host.h"
 
-#include <unistd.h>
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -34,8 +34,7 @@ const std::string kRequest =
     "<LoginRequest><AppId>1234</AppId><Permissions>public_profile</Permissions></LoginRequest>";
 
 std::string Answer() {
-  std::string answer =
-      "<LoginResponse><UserId>42</UserId><AccessToken>";
+  std::string answer = "<LoginResponse><UserId>42</UserId><AccessToken>";
   const std::string tail =
       "</AccessToken><ExpirationTimestamp>1700000000</ExpirationTimestamp>"
       "<Permissions>public_profile</Permissions></LoginResponse>";
@@ -135,7 +134,8 @@ int main(int argc, char** argv) {
   int iterations = 20000;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--serve") == 0) return Serve(argv[i + 1]);
-    if (std::strcmp(argv[i], "--iterations") == 0) iterations = std::max(100, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--iterations") == 0)
+      iterations = std::max(100, std::atoi(argv[i + 1]));
   }
   const std::string name = ZVK::Host::UniquePipeName("bench");
   std::uint32_t error = 0;

@@ -46,8 +46,8 @@ constexpr int kInsertions = 20;
 
 std::filesystem::path BenchDir() {
   const char* dir = std::getenv("ZVK_BENCH_DIR");
-  std::filesystem::path path =
-      dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path() / "zvk-solstice-bench";
+  std::filesystem::path path = dir ? std::filesystem::path(dir)
+                                   : std::filesystem::temp_directory_path() / "zvk-solstice-bench";
   std::filesystem::create_directories(path);
   return path;
 }
@@ -81,7 +81,8 @@ std::uintmax_t SizeOrZero(const std::filesystem::path& path) {
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Files {

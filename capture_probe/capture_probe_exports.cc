@@ -1,6 +1,5 @@
 // The export of CaptureProbe.
 #include "capture_probe/capture_probe.h"
-
 #include "capture_probe/duplication_attempt.h"
 #include "os/graphics.h"
 

@@ -83,8 +83,7 @@ bool DuplicationAttempt::initialize() {
   const std::uint32_t featureLevels[] = {Graphics::kFeatureLevel11_0};
   result = graphics_.D3D11CreateDevice(
       adapter2.get(), Graphics::kDriverTypeUnknown, nullptr, Graphics::kCreateDeviceSingleThreaded,
-      featureLevels, 1, Graphics::kD3D11SdkVersion, device_.receive(), nullptr,
-      context_.receive());
+      featureLevels, 1, Graphics::kD3D11SdkVersion, device_.receive(), nullptr, context_.receive());
   if (Graphics::Failed(result)) {
     LogFailure("Create device failed", result);
     return false;

@@ -53,7 +53,8 @@ std::string FormatLogLine(const std::tm& localTime, const std::string& message,
   // "%H:%M:%S" rather than "%X": the same text in the C locale, and the
   // same 24-hour layout whatever locale the host process chose.
   char stamp[64];
-  const std::size_t length = std::strftime(stamp, sizeof(stamp), "[ %Y-%m-%d %H:%M:%S ]", &localTime);
+  const std::size_t length =
+      std::strftime(stamp, sizeof(stamp), "[ %Y-%m-%d %H:%M:%S ]", &localTime);
   std::string line(stamp, length);
   line += kTag;
   line += ": ";

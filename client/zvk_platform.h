@@ -112,7 +112,7 @@ typedef int32_t zvkEmberAccountType;
 /* A log sink: `tag` names the library's source file that logs, `message` is
  * the line. Both texts are valid only during the call. The sink may be
  * called on the library's worker threads, several at once. */
-typedef void (ZVK_CALL *zvkPlatformLogFunc)(const char* tag, const char* message);
+typedef void(ZVK_CALL* zvkPlatformLogFunc)(const char* tag, const char* message);
 
 /* Installs `func` as the sink; NULL turns logging off for good (the default
  * sink, which writes "[tag] message" to standard error only while the
@@ -134,10 +134,12 @@ ZVK_EXPORT const char* ZVK_CALL zvkMessageType_ToString(zvkMessageType type);
  * "SIGNATURE_INVALID" (-4), "UNABLE_TO_VERIFY" (-5), "VERSION_MISMATCH" (-6),
  * "UNKNOWN" (-7), "INVALID_CREDENTIALS" (-8); any other value, including
  * -10, -11 and -12, "UNKNOWN". */
-ZVK_EXPORT const char* ZVK_CALL zvkPlatformInitializeResult_ToString(zvkPlatformInitializeResult result);
+ZVK_EXPORT const char* ZVK_CALL
+zvkPlatformInitializeResult_ToString(zvkPlatformInitializeResult result);
 
 /* The value of a name above, compared exactly; -7 for NULL or any other text. */
-ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL zvkPlatformInitializeResult_FromString(const char* name);
+ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL
+zvkPlatformInitializeResult_FromString(const char* name);
 
 /* ------------------------------------------------------------------------
  * Requests. Each returns at once with the request's identifier, or 0 when
@@ -152,22 +154,22 @@ ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login(void);
 ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login_WithScopes(uint32_t count, const zvkLoginScope* scopes);
 
 /* Shares a post to the user's feed. Every text may be NULL (left out). */
-ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FeedShare(const char* toId, const char* link, const char* linkName,
-                                              const char* linkCaption, const char* linkDescription,
-                                              const char* pictureLink, const char* mediaSource);
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FeedShare(const char* toId, const char* link,
+                                               const char* linkName, const char* linkCaption,
+                                               const char* linkDescription, const char* pictureLink,
+                                               const char* mediaSource);
 
 /* Buys the in-app product `productId`. Texts may be NULL and whole numbers 0
  * (left out); a negative number is sent as its unsigned 32-bit value. */
-ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAP(const char* productId, int32_t quantity, int32_t quantityMin,
-                                                int32_t quantityMax, const char* requestId,
-                                                const char* pricepointId, const char* testCurrency);
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAP(const char* productId, int32_t quantity,
+                                                 int32_t quantityMin, int32_t quantityMax,
+                                                 const char* requestId, const char* pricepointId,
+                                                 const char* testCurrency);
 
 /* Buys the product at `productUrl`; otherwise as zvk_PurchaseIAP. */
-ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAPWithProductURL(const char* productUrl, int32_t quantity,
-                                                              int32_t quantityMin, int32_t quantityMax,
-                                                              const char* requestId,
-                                                              const char* pricepointId,
-                                                              const char* testCurrency);
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAPWithProductURL(
+    const char* productUrl, int32_t quantity, int32_t quantityMin, int32_t quantityMax,
+    const char* requestId, const char* pricepointId, const char* testCurrency);
 
 /* Buys the premium offer. */
 ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PayPremium(void);
@@ -176,25 +178,27 @@ ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PayPremium(void);
  * passed on as the game wrote them. Texts may be NULL; `maxRecipients` 0 is
  * left out. */
 ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequest(const char* message, const char* actionType,
-                                               const char* objectId, const char* to, const char* filters,
-                                               const char* excludeIds, int32_t maxRecipients,
-                                               const char* data, const char* title);
+                                                const char* objectId, const char* to,
+                                                const char* filters, const char* excludeIds,
+                                                int32_t maxRecipients, const char* data,
+                                                const char* title);
 
 /* The same, asking the platform to let the game send it (zvk_AppRequest_Send). */
-ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequestWithPreSendCallback(const char* message, const char* actionType,
-                                                                  const char* objectId, const char* to,
-                                                                  const char* filters, const char* excludeIds,
-                                                                  int32_t maxRecipients, const char* data,
-                                                                  const char* title);
+ZVK_EXPORT zvkRequestId ZVK_CALL
+zvk_AppRequestWithPreSendCallback(const char* message, const char* actionType, const char* objectId,
+                                  const char* to, const char* filters, const char* excludeIds,
+                                  int32_t maxRecipients, const char* data, const char* title);
 
 /* Logs an analytics event with the parameters of `formData` (may be NULL).
  * The form data is read during the call only. The answer pops as one NULL
  * message. */
-ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEvent(const char* eventName, const zvkFormData* formData);
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEvent(const char* eventName,
+                                                 const zvkFormData* formData);
 
 /* The same with a value to sum (left out when 0). */
-ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEventWithValueToSum(const char* eventName, const zvkFormData* formData,
-                                                              float valueToSum);
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEventWithValueToSum(const char* eventName,
+                                                               const zvkFormData* formData,
+                                                               float valueToSum);
 
 /* Logs the event "zv_mobile_activate_app". */
 ZVK_EXPORT zvkRequestId ZVK_CALL zvk_ActivateApp(void);
@@ -228,7 +232,8 @@ ZVK_EXPORT const zvkAccessToken* ZVK_CALL zvk_Message_AccessToken(const zvkMessa
 ZVK_EXPORT const zvkFeedShare* ZVK_CALL zvk_Message_FeedShare(const zvkMessage* message);
 ZVK_EXPORT const zvkPurchase* ZVK_CALL zvk_Message_Purchase(const zvkMessage* message);
 ZVK_EXPORT zvkAppRequest* ZVK_CALL zvk_Message_AppRequest(const zvkMessage* message);
-ZVK_EXPORT const zvkEmberAccessToken* ZVK_CALL zvk_Message_EmberAccessToken(const zvkMessage* message);
+ZVK_EXPORT const zvkEmberAccessToken* ZVK_CALL
+zvk_Message_EmberAccessToken(const zvkMessage* message);
 
 /* ------------------------------------------------------------------------
  * Access token records. Every text accessor takes a buffer of `size` bytes
@@ -241,13 +246,15 @@ ZVK_EXPORT const zvkEmberAccessToken* ZVK_CALL zvk_Message_EmberAccessToken(cons
 /* True when the record holds a token text. */
 ZVK_EXPORT bool ZVK_CALL zvk_AccessToken_IsValid(const zvkAccessToken* token);
 ZVK_EXPORT zvid ZVK_CALL zvk_AccessToken_GetUserID(const zvkAccessToken* token);
-ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetTokenString(const zvkAccessToken* token, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetTokenString(const zvkAccessToken* token, char* buffer,
+                                                          size_t size);
 ZVK_EXPORT int64_t ZVK_CALL zvk_AccessToken_GetExpirationTimestamp(const zvkAccessToken* token);
 
 /* Copies all permissions, in order, into `scopes` when it is not NULL and
  * holds at least that many (`count`); otherwise writes nothing. Returns the
  * number of permissions. */
-ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetPermissions(const zvkAccessToken* token, zvkLoginScope* scopes, size_t count);
+ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetPermissions(const zvkAccessToken* token,
+                                                          zvkLoginScope* scopes, size_t count);
 
 /* The access token of the latest login that carried one, or NULL. The
  * record stays valid for the rest of the process, also after later logins.
@@ -258,20 +265,28 @@ ZVK_EXPORT const zvkAccessToken* ZVK_CALL zvk_AccessToken_GetActiveAccessToken(v
  * Purchase records (message type 3). Text accessors as above; NULL gives 0.
  * ---------------------------------------------------------------------- */
 
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetPaymentID(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetPaymentID(const zvkPurchase* purchase, char* buffer,
+                                                     size_t size);
 ZVK_EXPORT uint32_t ZVK_CALL zvk_Purchase_GetAmount(const zvkPurchase* purchase);
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetCurrency(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetCurrency(const zvkPurchase* purchase, char* buffer,
+                                                    size_t size);
 ZVK_EXPORT int64_t ZVK_CALL zvk_Purchase_GetPurchaseTime(const zvkPurchase* purchase);
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetProductId(const zvkPurchase* purchase, char* buffer, size_t size);
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetPurchaseToken(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetProductId(const zvkPurchase* purchase, char* buffer,
+                                                     size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetPurchaseToken(const zvkPurchase* purchase, char* buffer,
+                                                         size_t size);
 ZVK_EXPORT uint32_t ZVK_CALL zvk_Purchase_GetQuantity(const zvkPurchase* purchase);
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetRequestId(const zvkPurchase* purchase, char* buffer, size_t size);
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetStatus(const zvkPurchase* purchase, char* buffer, size_t size);
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetSignedRequest(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetRequestId(const zvkPurchase* purchase, char* buffer,
+                                                     size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetStatus(const zvkPurchase* purchase, char* buffer,
+                                                  size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetSignedRequest(const zvkPurchase* purchase, char* buffer,
+                                                         size_t size);
 ZVK_EXPORT int64_t ZVK_CALL zvk_Purchase_GetErrorCode(const zvkPurchase* purchase);
 /* The purchase's own "ErrorMessage"; zvk_Error_GetErrorMessage gives the
  * answer's "Error" text. */
-ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetErrorMessage(const zvkPurchase* purchase, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetErrorMessage(const zvkPurchase* purchase, char* buffer,
+                                                        size_t size);
 
 /* ------------------------------------------------------------------------
  * Feed share (type 2) and app request (type 5) records
@@ -279,9 +294,11 @@ ZVK_EXPORT size_t ZVK_CALL zvk_Purchase_GetErrorMessage(const zvkPurchase* purch
 
 ZVK_EXPORT zvid ZVK_CALL zvk_FeedShare_GetPostID(const zvkFeedShare* share);
 
-ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetRequestObjectId(const zvkAppRequest* request, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetRequestObjectId(const zvkAppRequest* request,
+                                                             char* buffer, size_t size);
 /* The recipients exactly as the platform gave them. */
-ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetTo(const zvkAppRequest* request, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetTo(const zvkAppRequest* request, char* buffer,
+                                                size_t size);
 ZVK_EXPORT bool ZVK_CALL zvk_AppRequest_HasBeenSent(const zvkAppRequest* request);
 
 /* Sends an app request that the platform has not sent (and the user did not
@@ -308,13 +325,17 @@ ZVK_EXPORT size_t ZVK_CALL zvk_Error_GetErrorMessage(const void* record, char* b
  * accounts gives 0 and writes nothing.
  * ---------------------------------------------------------------------- */
 
-ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetTokenString(const zvkEmberAccessToken* token, char* buffer, size_t size);
-ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetNumberOfAccounts(const zvkEmberAccessToken* token);
-ZVK_EXPORT zvkEmberAccountType ZVK_CALL zvk_EmberAccessToken_GetAccountType(const zvkEmberAccessToken* token, size_t index);
-ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetAccountID(const zvkEmberAccessToken* token, size_t index,
-                                                            char* buffer, size_t size);
-ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetAccountAccessTokenString(const zvkEmberAccessToken* token,
-                                                                           size_t index, char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetTokenString(const zvkEmberAccessToken* token,
+                                                               char* buffer, size_t size);
+ZVK_EXPORT size_t ZVK_CALL
+zvk_EmberAccessToken_GetNumberOfAccounts(const zvkEmberAccessToken* token);
+ZVK_EXPORT zvkEmberAccountType ZVK_CALL
+zvk_EmberAccessToken_GetAccountType(const zvkEmberAccessToken* token, size_t index);
+ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetAccountID(const zvkEmberAccessToken* token,
+                                                             size_t index, char* buffer,
+                                                             size_t size);
+ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetAccountAccessTokenString(
+    const zvkEmberAccessToken* token, size_t index, char* buffer, size_t size);
 
 /* ------------------------------------------------------------------------
  * Form data: keys and values are byte strings (pointer and length; NULL only
@@ -325,13 +346,15 @@ ZVK_EXPORT size_t ZVK_CALL zvk_EmberAccessToken_GetAccountAccessTokenString(cons
 ZVK_EXPORT zvkFormData* ZVK_CALL zvk_FormData_CreateNew(void);
 /* Sets the key's value, replacing an earlier one. */
 ZVK_EXPORT void ZVK_CALL zvk_FormData_Set(zvkFormData* formData, const char* key, size_t keyLength,
-                                         const char* value, size_t valueLength);
+                                          const char* value, size_t valueLength);
 /* The key's value (the empty text when absent), as the text accessors give
  * text; the copy stops at a zero byte inside the value. */
-ZVK_EXPORT size_t ZVK_CALL zvk_FormData_Get(const zvkFormData* formData, const char* key, size_t keyLength,
-                                           char* buffer, size_t size);
-ZVK_EXPORT void ZVK_CALL zvk_FormData_Delete(zvkFormData* formData, const char* key, size_t keyLength);
-ZVK_EXPORT bool ZVK_CALL zvk_FormData_Has(const zvkFormData* formData, const char* key, size_t keyLength);
+ZVK_EXPORT size_t ZVK_CALL zvk_FormData_Get(const zvkFormData* formData, const char* key,
+                                            size_t keyLength, char* buffer, size_t size);
+ZVK_EXPORT void ZVK_CALL zvk_FormData_Delete(zvkFormData* formData, const char* key,
+                                             size_t keyLength);
+ZVK_EXPORT bool ZVK_CALL zvk_FormData_Has(const zvkFormData* formData, const char* key,
+                                          size_t keyLength);
 /* Frees the form data; the handle is invalid afterwards. */
 ZVK_EXPORT void ZVK_CALL zvk_FormData_Dispose(zvkFormData* formData);
 
@@ -344,7 +367,8 @@ ZVK_EXPORT void ZVK_CALL zvk_FormData_Dispose(zvkFormData* formData);
 ZVK_EXPORT int32_t ZVK_CALL zvk_AppRequestRecipient_GetNumberRequestIDs(void);
 /* The ID at `index` as the text accessors give text; 0 for an index out of
  * range. */
-ZVK_EXPORT size_t ZVK_CALL zvk_AppRequestRecipient_GetRequestIDAtIndex(char* buffer, size_t size, uint32_t index);
+ZVK_EXPORT size_t ZVK_CALL zvk_AppRequestRecipient_GetRequestIDAtIndex(char* buffer, size_t size,
+                                                                       uint32_t index);
 
 /* ------------------------------------------------------------------------
  * Identifiers as decimal text. No initialisation needed.

@@ -22,7 +22,8 @@ std::u16string GetProcessCommandLine();
 // Splits `commandLine` into arguments with the platform's splitter
 // (CommandLineToArgvW on Windows, SplitWindowsCommandLine elsewhere).
 // Empty when the split fails.
-std::optional<std::vector<std::u16string>> SplitProcessCommandLine(const std::u16string& commandLine);
+std::optional<std::vector<std::u16string>> SplitProcessCommandLine(
+    const std::u16string& commandLine);
 
 // Our splitter, written to CommandLineToArgvW's rules:
 // - the first argument, the program name, ends at the next blank or tab, or,

@@ -146,8 +146,8 @@ class Device : public Object {
  public:
   // `initialData` stands for the D3D11_SUBRESOURCE_DATA array; the probe
   // passes none.
-  virtual HResult CreateTexture2D(const Texture2DDescription* description,
-                                  const void* initialData, Texture2D** texture) = 0;
+  virtual HResult CreateTexture2D(const Texture2DDescription* description, const void* initialData,
+                                  Texture2D** texture) = 0;
 };
 
 // ID3D11DeviceContext, ID3D11Texture2D and IDXGIOutputDuplication: the probe

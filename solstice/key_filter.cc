@@ -5,13 +5,13 @@
 #include <new>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 
 namespace ZVK::Platform {
 namespace {
 
-constexpr unsigned kMinWordBits = 6;   // 64 words, 512 bytes
+constexpr unsigned kMinWordBits = 6;  // 64 words, 512 bytes
 constexpr std::uint64_t kWordsInCache = 16384;
 // The index takes bits 32 to 55 of the mixed key (which is below 2^57), and
 // the words must fit the address space.
@@ -20,7 +20,8 @@ constexpr unsigned kMaxWordBits = sizeof(std::size_t) >= 8 ? 24 : 22;
 }  // namespace
 
 KeyFilter::KeyFilter()
-    : words_(std::size_t{1} << kMinWordBits, 0), indexMask_((std::uint64_t{1} << kMinWordBits) - 1) {}
+    : words_(std::size_t{1} << kMinWordBits, 0),
+      indexMask_((std::uint64_t{1} << kMinWordBits) - 1) {}
 
 bool KeyFilter::Resize(std::size_t keyCount) {
   unsigned wordBits = kMinWordBits;

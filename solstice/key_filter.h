@@ -60,8 +60,8 @@ class KeyFilter {
   }
 
   bool MayContain(std::uint64_t key) const {
-    const std::uint64_t mixed = Mix(static_cast<std::uint32_t>(key & 0xFFFFFF),
-                                    static_cast<std::uint32_t>(key >> 24));
+    const std::uint64_t mixed =
+        Mix(static_cast<std::uint32_t>(key & 0xFFFFFF), static_cast<std::uint32_t>(key >> 24));
     const std::uint64_t mask = kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
     return (words_[(mixed >> 32) & indexMask_] & mask) == mask;
   }
@@ -88,8 +88,8 @@ class KeyFilter {
 
   bool Resize(std::size_t keyCount);
   void Insert(std::uint64_t key) {
-    const std::uint64_t mixed = Mix(static_cast<std::uint32_t>(key & 0xFFFFFF),
-                                    static_cast<std::uint32_t>(key >> 24));
+    const std::uint64_t mixed =
+        Mix(static_cast<std::uint32_t>(key & 0xFFFFFF), static_cast<std::uint32_t>(key >> 24));
     words_[(mixed >> 32) & indexMask_] |= kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
   }
 

@@ -1,7 +1,5 @@
 // The exports of SolsticeNative: each converts its arguments, makes one call
 // and returns the result, behind CallNoThrow.
-#include "solstice/solstice_native.h"
-
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +10,7 @@
 #include "solstice/process_chunk_table.h"
 #include "solstice/processor_check.h"
 #include "solstice/scan_environment.h"
+#include "solstice/solstice_native.h"
 
 // The records' layout is fixed at the boundary, on 32-bit builds too.
 static_assert(sizeof(ChunkRecord) == 24);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 
 namespace ZVK::Platform {
@@ -18,8 +18,8 @@ void AppendToSums(const std::uint8_t* bytes, std::size_t count, std::uint32_t* s
   // count - i, so B grows by count * A + sum((count - i) * y) and A by
   // sum(y). Everything is modulo 2^32.
   const std::uint32_t total = static_cast<std::uint32_t>(count);
-  std::uint32_t plain = 0;     // sum(y)
-  std::uint32_t indexed = 0;   // sum(i * y)
+  std::uint32_t plain = 0;    // sum(y)
+  std::uint32_t indexed = 0;  // sum(i * y)
   std::size_t done = 0;
 #if defined(__SSE2__)
   // Sixteen bytes per step: psadbw gives their sum, pmaddwd their sum
@@ -64,8 +64,8 @@ void AppendToSums(const std::uint8_t* bytes, std::size_t count, std::uint32_t* s
 
 namespace {
 
-void RollSumsOneByOne(const std::uint8_t* leaving, const std::uint8_t* entering,
-                      std::size_t count, std::uint32_t n, std::uint32_t* sumA, std::uint32_t* sumB,
+void RollSumsOneByOne(const std::uint8_t* leaving, const std::uint8_t* entering, std::size_t count,
+                      std::uint32_t n, std::uint32_t* sumA, std::uint32_t* sumB,
                       std::uint32_t* sumsA, std::uint32_t* sumsB) {
   std::uint32_t a = *sumA;
   std::uint32_t b = *sumB;

@@ -18,6 +18,7 @@ namespace ZVK::Platform {
 std::string GetCommandLineOption(const std::u16string& option);
 
 // The same rule applied to already split arguments.
-std::string FindOptionValue(const std::u16string& option, const std::vector<std::u16string>& arguments);
+std::string FindOptionValue(const std::u16string& option,
+                            const std::vector<std::u16string>& arguments);
 
 }  // namespace ZVK::Platform

@@ -25,9 +25,9 @@ constexpr NamedValue kMessageTypes[] = {{1, "zvk_AccessToken"},
 constexpr const char* kUnknownMessageType = "UNKNOWN";
 
 constexpr NamedValue kInitializeResults[] = {
-    {0, "SUCCESS"},           {-1, "UNINITIALIZED"},   {-2, "PRE_LOADED"},
+    {0, "SUCCESS"},           {-1, "UNINITIALIZED"},     {-2, "PRE_LOADED"},
     {-3, "FILE_INVALID"},     {-4, "SIGNATURE_INVALID"}, {-5, "UNABLE_TO_VERIFY"},
-    {-6, "VERSION_MISMATCH"}, {-7, "UNKNOWN"},         {-8, "INVALID_CREDENTIALS"}};
+    {-6, "VERSION_MISMATCH"}, {-7, "UNKNOWN"},           {-8, "INVALID_CREDENTIALS"}};
 constexpr std::int32_t kUnknownInitializeResult = -7;
 
 template <size_t N>

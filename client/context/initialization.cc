@@ -4,8 +4,8 @@
 #include "client/context/command_line_option.h"
 #include "client/context/context.h"
 #include "client/context/decimal_text.h"
-#include "os/export_guard.h"
 #include "client/zvk_platform.h"
+#include "os/export_guard.h"
 
 namespace {
 

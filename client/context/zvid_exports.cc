@@ -22,7 +22,8 @@ extern "C" ZVK_EXPORT bool ZVK_CALL zvid_ToString(char* buffer, size_t size, zvi
 extern "C" ZVK_EXPORT bool ZVK_CALL zvid_FromString(zvid* id, const char* text) {
   if (id == nullptr) return false;
   // A null text reads as text without digits.
-  const zvid value = text == nullptr ? 0 : static_cast<zvid>(ZVK::Platform::ReadSigned64Decimal(text));
+  const zvid value =
+      text == nullptr ? 0 : static_cast<zvid>(ZVK::Platform::ReadSigned64Decimal(text));
   *id = value;
   return value != 0;
 }

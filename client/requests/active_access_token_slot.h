@@ -29,7 +29,7 @@ class ActiveAccessTokenSlot {
 
  private:
   mutable std::mutex mutex_;
-  std::shared_ptr<AccessToken> token_;                // guarded by mutex_
+  std::shared_ptr<AccessToken> token_;                 // guarded by mutex_
   std::vector<std::shared_ptr<AccessToken>> retired_;  // guarded by mutex_
 };
 

@@ -1,14 +1,14 @@
 // The message queue exports.
 #include "client/context/context.h"
-#include "os/export_guard.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"
+#include "os/export_guard.h"
 
 using namespace ZVK::Platform;
 
 extern "C" ZVK_EXPORT zvkMessage* ZVK_CALL zvk_PopMessage(void) {
   return ZVK::CallNoThrow(static_cast<zvkMessage*>(nullptr),
-                     [] { return Context::Get().messageQueue().Pop(); });
+                          [] { return Context::Get().messageQueue().Pop(); });
 }
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FreeMessage(zvkMessage* message) {

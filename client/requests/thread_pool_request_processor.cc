@@ -33,7 +33,8 @@ ThreadPoolRequestProcessor::ThreadPoolRequestProcessor() {
 
 ThreadPoolRequestProcessor::~ThreadPoolRequestProcessor() { Shutdown(); }
 
-zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context, std::unique_ptr<Request> request) {
+zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context,
+                                                std::unique_ptr<Request> request) {
   const zvkRequestId id = context->nextRequestId().fetch_add(1);
   {
     std::lock_guard<std::mutex> lock(mutex_);

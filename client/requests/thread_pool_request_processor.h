@@ -58,8 +58,8 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   std::mutex mutex_;
   std::condition_variable wakeUp_;
   std::vector<std::thread> workers_;
-  bool stopping_ = false;  // guarded by mutex_
-  std::atomic<size_t> queued_{0};      // readyQueue_.size(), written under mutex_
+  bool stopping_ = false;          // guarded by mutex_
+  std::atomic<size_t> queued_{0};  // readyQueue_.size(), written under mutex_
   std::atomic<bool> stoppingSeen_{false};
   // True while one idle worker watches the queue and nobody has handed it a
   // request yet. A submitter that clears it owns the watcher's attention and

@@ -41,12 +41,14 @@ extern "C" ZVK_EXPORT zvkMessageType ZVK_CALL zvk_Message_GetType(const zvkMessa
   return message->type;
 }
 
-extern "C" ZVK_EXPORT const zvkAccessToken* ZVK_CALL zvk_Message_AccessToken(const zvkMessage* message) {
+extern "C" ZVK_EXPORT const zvkAccessToken* ZVK_CALL
+zvk_Message_AccessToken(const zvkMessage* message) {
   return RecordOf<const zvkAccessToken>("zvk_Message_AccessToken", message,
                                         &zvkMessage::GetAccessTokenData);
 }
 
-extern "C" ZVK_EXPORT const zvkFeedShare* ZVK_CALL zvk_Message_FeedShare(const zvkMessage* message) {
+extern "C" ZVK_EXPORT const zvkFeedShare* ZVK_CALL
+zvk_Message_FeedShare(const zvkMessage* message) {
   return RecordOf<const zvkFeedShare>("zvk_Message_FeedShare", message,
                                       &zvkMessage::GetFeedShareData);
 }
@@ -56,8 +58,7 @@ extern "C" ZVK_EXPORT const zvkPurchase* ZVK_CALL zvk_Message_Purchase(const zvk
 }
 
 extern "C" ZVK_EXPORT zvkAppRequest* ZVK_CALL zvk_Message_AppRequest(const zvkMessage* message) {
-  return RecordOf<zvkAppRequest>("zvk_Message_AppRequest", message,
-                                 &zvkMessage::GetAppRequestData);
+  return RecordOf<zvkAppRequest>("zvk_Message_AppRequest", message, &zvkMessage::GetAppRequestData);
 }
 
 extern "C" ZVK_EXPORT const zvkEmberAccessToken* ZVK_CALL

@@ -8,7 +8,8 @@
 namespace ZVK::Platform {
 
 std::int32_t ParseLoginScope(const std::string& word) {
-  static const char* const kWords[] = {"public_profile", "email", "user_friends", "publish_actions"};
+  static const char* const kWords[] = {"public_profile", "email", "user_friends",
+                                       "publish_actions"};
   for (std::int32_t value = 0; value < 4; ++value) {
     if (word == kWords[value]) return value;
   }

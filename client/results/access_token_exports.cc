@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "client/context/context.h"
-#include "os/export_guard.h"
 #include "client/results/copy_out_text.h"
 #include "client/results/record_handles.h"
+#include "os/export_guard.h"
 
 using namespace ZVK::Platform;
 
@@ -17,17 +17,18 @@ extern "C" ZVK_EXPORT zvid ZVK_CALL zvk_AccessToken_GetUserID(const zvkAccessTok
 }
 
 extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetTokenString(const zvkAccessToken* token,
-                                                                    char* buffer, size_t size) {
+                                                                     char* buffer, size_t size) {
   return token == nullptr ? 0 : CopyOutText(Unwrap(token)->tokenString, buffer, size);
 }
 
-extern "C" ZVK_EXPORT int64_t ZVK_CALL zvk_AccessToken_GetExpirationTimestamp(const zvkAccessToken* token) {
+extern "C" ZVK_EXPORT int64_t ZVK_CALL
+zvk_AccessToken_GetExpirationTimestamp(const zvkAccessToken* token) {
   return token == nullptr ? 0 : Unwrap(token)->expirationTimestamp;
 }
 
 extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AccessToken_GetPermissions(const zvkAccessToken* token,
-                                                                    zvkLoginScope* scopes,
-                                                                    size_t count) {
+                                                                     zvkLoginScope* scopes,
+                                                                     size_t count) {
   if (token == nullptr) return 0;
   const auto& permissions = Unwrap(token)->permissions;
   if (scopes != nullptr && permissions.size() <= count) {
@@ -40,5 +41,5 @@ extern "C" ZVK_EXPORT const zvkAccessToken* ZVK_CALL zvk_AccessToken_GetActiveAc
   // The slot keeps every record that was once active alive, so the address
   // stays valid after the reference is dropped.
   return ZVK::CallNoThrow(static_cast<const zvkAccessToken*>(nullptr),
-                     [] { return Wrap(Context::Get().GetActiveAccessToken().get()); });
+                          [] { return Wrap(Context::Get().GetActiveAccessToken().get()); });
 }

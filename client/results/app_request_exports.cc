@@ -1,19 +1,19 @@
 // The app request exports, with the send of a request the host has not sent.
-#include "os/export_guard.h"
 #include "client/requests/submit_request.h"
 #include "client/results/copy_out_text.h"
 #include "client/results/record_handles.h"
 #include "client/transport/request_documents.h"
+#include "os/export_guard.h"
 
 using namespace ZVK::Platform;
 
-extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetRequestObjectId(const zvkAppRequest* request,
-                                                                       char* buffer, size_t size) {
+extern "C" ZVK_EXPORT size_t ZVK_CALL
+zvk_AppRequest_GetRequestObjectId(const zvkAppRequest* request, char* buffer, size_t size) {
   return request == nullptr ? 0 : CopyOutText(Unwrap(request)->requestObjectId, buffer, size);
 }
 
-extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetTo(const zvkAppRequest* request, char* buffer,
-                                                          size_t size) {
+extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AppRequest_GetTo(const zvkAppRequest* request,
+                                                           char* buffer, size_t size) {
   return request == nullptr ? 0 : CopyOutText(Unwrap(request)->to, buffer, size);
 }
 
@@ -25,9 +25,8 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequest_Send(zvkAppRequest* h
   if (handle == nullptr) return 0;
   AppRequest* request = Unwrap(handle);
   if (request->hasBeenSent || request->cancelled) return 0;
-  const zvkRequestId id = ZVK::CallNoThrow(zvkRequestId{0}, [&] {
-    return SubmitRequest(BuildAppRequestSendRequest(request->to));
-  });
+  const zvkRequestId id = ZVK::CallNoThrow(
+      zvkRequestId{0}, [&] { return SubmitRequest(BuildAppRequestSendRequest(request->to)); });
   // Only a request that went out counts as sent.
   if (id != 0) request->hasBeenSent = true;
   return id;

@@ -14,6 +14,6 @@ extern "C" ZVK_EXPORT bool ZVK_CALL zvk_Error_IsResponseCancelled(const void* re
 }
 
 extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_Error_GetErrorMessage(const void* record, char* buffer,
-                                                               size_t size) {
+                                                                size_t size) {
   return record == nullptr ? 0 : CopyOutText(UnwrapAnyRecord(record)->error, buffer, size);
 }

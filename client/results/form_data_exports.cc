@@ -1,16 +1,18 @@
 // The form data exports. A null form data makes each a no-op giving 0 or
 // false; a key or value pointer may be null only with length 0.
-#include "os/export_guard.h"
 #include "client/results/copy_out_text.h"
 #include "client/results/form_data.h"
 #include "client/zvk_platform.h"
+#include "os/export_guard.h"
 
 using namespace ZVK::Platform;
 
 namespace {
 
 FormData* Unwrap(zvkFormData* handle) { return reinterpret_cast<FormData*>(handle); }
-const FormData* Unwrap(const zvkFormData* handle) { return reinterpret_cast<const FormData*>(handle); }
+const FormData* Unwrap(const zvkFormData* handle) {
+  return reinterpret_cast<const FormData*>(handle);
+}
 
 std::string Bytes(const char* data, size_t length) {
   return data == nullptr ? std::string() : std::string(data, length);
@@ -20,18 +22,20 @@ std::string Bytes(const char* data, size_t length) {
 
 extern "C" ZVK_EXPORT zvkFormData* ZVK_CALL zvk_FormData_CreateNew(void) {
   return ZVK::CallNoThrow(static_cast<zvkFormData*>(nullptr),
-                     [] { return reinterpret_cast<zvkFormData*>(new FormData()); });
+                          [] { return reinterpret_cast<zvkFormData*>(new FormData()); });
 }
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FormData_Set(zvkFormData* formData, const char* key,
-                                                    size_t keyLength, const char* value,
-                                                    size_t valueLength) {
+                                                     size_t keyLength, const char* value,
+                                                     size_t valueLength) {
   if (formData == nullptr) return;
-  ZVK::CallNoThrow([&] { Unwrap(formData)->Set(Bytes(key, keyLength), Bytes(value, valueLength)); });
+  ZVK::CallNoThrow(
+      [&] { Unwrap(formData)->Set(Bytes(key, keyLength), Bytes(value, valueLength)); });
 }
 
 extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_FormData_Get(const zvkFormData* formData, const char* key,
-                                                      size_t keyLength, char* buffer, size_t size) {
+                                                       size_t keyLength, char* buffer,
+                                                       size_t size) {
   if (formData == nullptr) return 0;
   return ZVK::CallNoThrow(size_t{0}, [&] {
     return CopyOutText(Unwrap(formData)->GetValueOrEmpty(Bytes(key, keyLength)), buffer, size);
@@ -39,13 +43,13 @@ extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_FormData_Get(const zvkFormData* formDa
 }
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FormData_Delete(zvkFormData* formData, const char* key,
-                                                       size_t keyLength) {
+                                                        size_t keyLength) {
   if (formData == nullptr) return;
   ZVK::CallNoThrow([&] { Unwrap(formData)->Delete(Bytes(key, keyLength)); });
 }
 
 extern "C" ZVK_EXPORT bool ZVK_CALL zvk_FormData_Has(const zvkFormData* formData, const char* key,
-                                                    size_t keyLength) {
+                                                     size_t keyLength) {
   if (formData == nullptr) return false;
   return ZVK::CallNoThrow(false, [&] { return Unwrap(formData)->Has(Bytes(key, keyLength)); });
 }

@@ -34,8 +34,8 @@ struct zvkMessage {
   virtual ZVK::Platform::AppRequest* GetAppRequestData();
   virtual ZVK::Platform::EmberAccessToken* GetEmberAccessTokenData();
 
-  const std::int32_t type;                          // zvkMessageType of the answered request
-  const ZVK::Platform::zvkRequestId requestId;      // the identifier the game received
+  const std::int32_t type;                      // zvkMessageType of the answered request
+  const ZVK::Platform::zvkRequestId requestId;  // the identifier the game received
 };
 
 namespace ZVK::Platform {

@@ -11,18 +11,18 @@
 namespace ZVK::Platform {
 
 struct Purchase : ResponseBase {
-  std::string paymentId;      // "PaymentId"
-  std::uint32_t amount = 0;   // "Amount", in the host's unit
-  std::string currency;       // "Currency"
+  std::string paymentId;          // "PaymentId"
+  std::uint32_t amount = 0;       // "Amount", in the host's unit
+  std::string currency;           // "Currency"
   std::int64_t purchaseTime = 0;  // "PurchaseTime", as sent
-  std::string productId;      // "ProductId"
-  std::string purchaseToken;  // "PurchaseToken"
-  std::uint32_t quantity = 0; // "Quantity"
-  std::string requestId;      // "RequestId", the game's own text
-  std::string status;         // "Status", free text
-  std::string signedRequest;  // "SignedRequest"
-  std::int64_t errorCode = 0; // "ErrorCode"
-  std::string errorMessage;   // "ErrorMessage" (separate from ResponseBase::error)
+  std::string productId;          // "ProductId"
+  std::string purchaseToken;      // "PurchaseToken"
+  std::uint32_t quantity = 0;     // "Quantity"
+  std::string requestId;          // "RequestId", the game's own text
+  std::string status;             // "Status", free text
+  std::string signedRequest;      // "SignedRequest"
+  std::int64_t errorCode = 0;     // "ErrorCode"
+  std::string errorMessage;       // "ErrorMessage" (separate from ResponseBase::error)
 
   // Reads every field from `answer`; always reports success.
   bool Parse(const char* answer);

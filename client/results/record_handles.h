@@ -13,19 +13,33 @@
 
 namespace ZVK::Platform {
 
-inline const AccessToken* Unwrap(const zvkAccessToken* h) { return reinterpret_cast<const AccessToken*>(h); }
-inline const FeedShare* Unwrap(const zvkFeedShare* h) { return reinterpret_cast<const FeedShare*>(h); }
+inline const AccessToken* Unwrap(const zvkAccessToken* h) {
+  return reinterpret_cast<const AccessToken*>(h);
+}
+inline const FeedShare* Unwrap(const zvkFeedShare* h) {
+  return reinterpret_cast<const FeedShare*>(h);
+}
 inline const Purchase* Unwrap(const zvkPurchase* h) { return reinterpret_cast<const Purchase*>(h); }
 inline AppRequest* Unwrap(zvkAppRequest* h) { return reinterpret_cast<AppRequest*>(h); }
-inline const AppRequest* Unwrap(const zvkAppRequest* h) { return reinterpret_cast<const AppRequest*>(h); }
+inline const AppRequest* Unwrap(const zvkAppRequest* h) {
+  return reinterpret_cast<const AppRequest*>(h);
+}
 inline const EmberAccessToken* Unwrap(const zvkEmberAccessToken* h) {
   return reinterpret_cast<const EmberAccessToken*>(h);
 }
-inline const ResponseBase* UnwrapAnyRecord(const void* h) { return static_cast<const ResponseBase*>(h); }
+inline const ResponseBase* UnwrapAnyRecord(const void* h) {
+  return static_cast<const ResponseBase*>(h);
+}
 
-inline const zvkAccessToken* Wrap(const AccessToken* r) { return reinterpret_cast<const zvkAccessToken*>(r); }
-inline const zvkFeedShare* Wrap(const FeedShare* r) { return reinterpret_cast<const zvkFeedShare*>(r); }
-inline const zvkPurchase* Wrap(const Purchase* r) { return reinterpret_cast<const zvkPurchase*>(r); }
+inline const zvkAccessToken* Wrap(const AccessToken* r) {
+  return reinterpret_cast<const zvkAccessToken*>(r);
+}
+inline const zvkFeedShare* Wrap(const FeedShare* r) {
+  return reinterpret_cast<const zvkFeedShare*>(r);
+}
+inline const zvkPurchase* Wrap(const Purchase* r) {
+  return reinterpret_cast<const zvkPurchase*>(r);
+}
 inline zvkAppRequest* Wrap(AppRequest* r) { return reinterpret_cast<zvkAppRequest*>(r); }
 inline const zvkEmberAccessToken* Wrap(const EmberAccessToken* r) {
   return reinterpret_cast<const zvkEmberAccessToken*>(r);

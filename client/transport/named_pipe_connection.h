@@ -68,7 +68,8 @@ class NamedPipeConnection {
   std::mutex exchangeMutex_;
   std::atomic<NamedPipeStream*> stream_{nullptr};
   std::mutex streamsMutex_;
-  std::vector<std::unique_ptr<NamedPipeStream>> streams_;  // guarded by streamsMutex_; every stream ever opened
+  std::vector<std::unique_ptr<NamedPipeStream>>
+      streams_;  // guarded by streamsMutex_; every stream ever opened
 };
 
 }  // namespace ZVK::Platform

@@ -42,7 +42,8 @@ class Document {
 
   // A whole number as unsigned 32 bits, left out when 0.
   Document& Number(const char* name, std::int32_t value) {
-    if (value != 0) out_ << '<' << name << '>' << static_cast<std::uint32_t>(value) << "</" << name << '>';
+    if (value != 0)
+      out_ << '<' << name << '>' << static_cast<std::uint32_t>(value) << "</" << name << '>';
     return *this;
   }
 
@@ -87,8 +88,8 @@ std::unique_ptr<Request> BuildLoginRequest(const std::vector<std::int32_t>& scop
 
 std::unique_ptr<Request> BuildFeedShareRequest(const char* toId, const char* link,
                                                const char* linkName, const char* linkCaption,
-                                               const char* linkDescription,
-                                               const char* pictureLink, const char* mediaSource) {
+                                               const char* linkDescription, const char* pictureLink,
+                                               const char* mediaSource) {
   Document document("FeedShareRequest");
   document.AppId()
       .Text("ToId", toId)

@@ -35,8 +35,8 @@ std::unique_ptr<Request> BuildLoginRequest(const std::vector<std::int32_t>& scop
 // "LinkDescription", "PictureLink", "MediaSource". Message type 2.
 std::unique_ptr<Request> BuildFeedShareRequest(const char* toId, const char* link,
                                                const char* linkName, const char* linkCaption,
-                                               const char* linkDescription,
-                                               const char* pictureLink, const char* mediaSource);
+                                               const char* linkDescription, const char* pictureLink,
+                                               const char* mediaSource);
 
 // Which payment a "PayRequest" makes.
 enum class PayAction { kPurchaseIap, kPurchaseItem };

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "client/context/context.h"
-#include "os/export_guard.h"
 #include "client/requests/submit_request.h"
 #include "client/results/form_data.h"
 #include "client/transport/request_documents.h"
 #include "client/zvk_platform.h"
+#include "os/export_guard.h"
 
 using namespace ZVK::Platform;
 
@@ -36,7 +36,7 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login(void) {
 }
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login_WithScopes(uint32_t count,
-                                                                const zvkLoginScope* scopes) {
+                                                                 const zvkLoginScope* scopes) {
   return Submit([&] {
     std::vector<std::int32_t> list;
     if (scopes != nullptr) list.assign(scopes, scopes + count);
@@ -44,23 +44,18 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login_WithScopes(uint32_t count,
   });
 }
 
-extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FeedShare(const char* toId, const char* link,
-                                                         const char* linkName,
-                                                         const char* linkCaption,
-                                                         const char* linkDescription,
-                                                         const char* pictureLink,
-                                                         const char* mediaSource) {
+extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
+zvk_FeedShare(const char* toId, const char* link, const char* linkName, const char* linkCaption,
+              const char* linkDescription, const char* pictureLink, const char* mediaSource) {
   return Submit([&] {
     return BuildFeedShareRequest(toId, link, linkName, linkCaption, linkDescription, pictureLink,
                                  mediaSource);
   });
 }
 
-extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAP(const char* productId, int32_t quantity,
-                                                           int32_t quantityMin, int32_t quantityMax,
-                                                           const char* requestId,
-                                                           const char* pricepointId,
-                                                           const char* testCurrency) {
+extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
+zvk_PurchaseIAP(const char* productId, int32_t quantity, int32_t quantityMin, int32_t quantityMax,
+                const char* requestId, const char* pricepointId, const char* testCurrency) {
   return Submit([&] {
     return BuildPayRequest(PayAction::kPurchaseIap, productId, quantity, quantityMin, quantityMax,
                            requestId, pricepointId, testCurrency);
@@ -80,23 +75,20 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PayPremium(void) {
   return Submit([] { return BuildPayPremiumRequest(); });
 }
 
-extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequest(const char* message,
-                                                          const char* actionType,
-                                                          const char* objectId, const char* to,
-                                                          const char* filters,
-                                                          const char* excludeIds,
-                                                          int32_t maxRecipients, const char* data,
-                                                          const char* title) {
+extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
+zvk_AppRequest(const char* message, const char* actionType, const char* objectId, const char* to,
+               const char* filters, const char* excludeIds, int32_t maxRecipients, const char* data,
+               const char* title) {
   return Submit([&] {
     return BuildAppRequestRequest(message, actionType, objectId, to, filters, excludeIds,
                                   maxRecipients, data, title, false);
   });
 }
 
-extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequestWithPreSendCallback(
-    const char* message, const char* actionType, const char* objectId, const char* to,
-    const char* filters, const char* excludeIds, int32_t maxRecipients, const char* data,
-    const char* title) {
+extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
+zvk_AppRequestWithPreSendCallback(const char* message, const char* actionType, const char* objectId,
+                                  const char* to, const char* filters, const char* excludeIds,
+                                  int32_t maxRecipients, const char* data, const char* title) {
   return Submit([&] {
     return BuildAppRequestRequest(message, actionType, objectId, to, filters, excludeIds,
                                   maxRecipients, data, title, true);
@@ -104,13 +96,12 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequestWithPreSendCallback(
 }
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEvent(const char* eventName,
-                                                           const zvkFormData* formData) {
+                                                            const zvkFormData* formData) {
   return Submit([&] { return BuildAppEventRequest(eventName, Unwrap(formData), std::nullopt); });
 }
 
-extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEventWithValueToSum(const char* eventName,
-                                                                         const zvkFormData* formData,
-                                                                         float valueToSum) {
+extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEventWithValueToSum(
+    const char* eventName, const zvkFormData* formData, float valueToSum) {
   return Submit([&] { return BuildAppEventRequest(eventName, Unwrap(formData), valueToSum); });
 }
 

@@ -21,9 +21,13 @@ std::string GetElementText(const char* answer, const char* name) {
   return std::string(text, static_cast<size_t>(close - text));
 }
 
-std::string ReadString(const char* answer, const char* name) { return GetElementText(answer, name); }
+std::string ReadString(const char* answer, const char* name) {
+  return GetElementText(answer, name);
+}
 
-bool ReadBool(const char* answer, const char* name) { return GetElementText(answer, name) == "true"; }
+bool ReadBool(const char* answer, const char* name) {
+  return GetElementText(answer, name) == "true";
+}
 
 std::int64_t ReadInt64(const char* answer, const char* name) {
   try {

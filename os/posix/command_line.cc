@@ -1,9 +1,9 @@
 // POSIX backend of the process command line: the process's own arguments,
 // read from /proc/self/cmdline and joined into a Windows command line.
+#include "os/command_line.h"
+
 #include <fstream>
 #include <iterator>
-
-#include "os/command_line.h"
 
 namespace ZVK::Os {
 

@@ -160,8 +160,8 @@ HResult StandInStack::D3D11CreateDevice(Adapter2* adapter, std::uint32_t driverT
   *immediateContext = nullptr;
   // Every Adapter2 of a stand-in stack is a StandInAdapterObject.
   const auto* standIn = static_cast<const StandInAdapterObject*>(adapter);
-  if (standIn == nullptr || standIn->owner() != shared_.get() ||
-      driverType != kDriverTypeUnknown || sdkVersion != kD3D11SdkVersion) {
+  if (standIn == nullptr || standIn->owner() != shared_.get() || driverType != kDriverTypeUnknown ||
+      sdkVersion != kD3D11SdkVersion) {
     return kInvalidArgument;
   }
   bool level11 = false;

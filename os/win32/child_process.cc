@@ -55,9 +55,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
   auto state = std::make_unique<State>();
   const std::wstring application = Win32::ToWide(program, CP_UTF8);
   const std::wstring directory = Win32::ToWide(options.workingDirectory, CP_UTF8);
-  const BOOL ok = CreateProcessW(application.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0,
-                                 nullptr, directory.empty() ? nullptr : directory.c_str(),
-                                 &startup, &state->info);
+  const BOOL ok =
+      CreateProcessW(application.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     directory.empty() ? nullptr : directory.c_str(), &startup, &state->info);
   const DWORD lastError = GetLastError();
   if (out != nullptr) CloseHandle(out);
   if (err != nullptr) CloseHandle(err);

@@ -1,9 +1,9 @@
 // Win32 backend of the process command line: GetCommandLineW and
 // CommandLineToArgvW.
-#include <windows.h>
-#include <shellapi.h>
-
 #include "os/command_line.h"
+
+#include <shellapi.h>
+#include <windows.h>
 
 namespace ZVK::Os {
 
@@ -11,7 +11,8 @@ static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t expected on W
 
 std::u16string GetProcessCommandLine() {
   const wchar_t* line = GetCommandLineW();
-  return line == nullptr ? std::u16string() : std::u16string(reinterpret_cast<const char16_t*>(line));
+  return line == nullptr ? std::u16string()
+                         : std::u16string(reinterpret_cast<const char16_t*>(line));
 }
 
 std::optional<std::vector<std::u16string>> SplitProcessCommandLine(

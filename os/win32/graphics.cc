@@ -4,13 +4,13 @@
 // object and gives it back when its own last reference goes. Arguments are
 // passed through unchanged; the static_asserts pin the neutral constants to
 // the system's values.
+#include "os/graphics.h"
+
 #include <d3d11.h>
 #include <dxgi1_2.h>
 
 #include <atomic>
 #include <new>
-
-#include "os/graphics.h"
 
 namespace ZVK::Os::Graphics {
 namespace {

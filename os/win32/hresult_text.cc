@@ -1,7 +1,7 @@
 // Win32 backend of HRESULT texts: the system's message from FormatMessageA.
-#include <windows.h>
-
 #include "os/hresult_text.h"
+
+#include <windows.h>
 
 namespace ZVK::Os {
 

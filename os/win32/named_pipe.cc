@@ -72,9 +72,9 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
   const std::wstring widePath = Win32::ToWide(fullPath, CP_ACP);
   // Identification-level impersonation only: the pipe's server may learn who
   // the game's user is, but cannot act as that user.
-  HANDLE handle = CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
-                              nullptr);
+  HANDLE handle =
+      CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                  SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     Store(error, GetLastError());
     return nullptr;

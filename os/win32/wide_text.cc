@@ -19,8 +19,8 @@ std::string ToUtf8(const std::wstring& text) {
                                          nullptr, 0, nullptr, nullptr);
   if (needed <= 0) return std::string();
   std::string narrow(static_cast<size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
-                      needed, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), needed,
+                      nullptr, nullptr);
   return narrow;
 }
 

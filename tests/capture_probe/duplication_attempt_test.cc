@@ -1,11 +1,12 @@
 // The probe's steps on a scripted graphics stack: which calls it makes with
 // which arguments, what it logs for each failing step, and what it releases
 // in which order.
+#include "capture_probe/duplication_attempt.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "capture_probe/duplication_attempt.h"
 #include "os/hresult_text.h"
 #include "tests/capture_probe/process_log.h"
 #include "tests/capture_probe/scripted_graphics_stack.h"
@@ -20,9 +21,9 @@ using Graphics::HResult;
 // initialize() held (output as IDXGIOutput1, output, adapter as
 // IDXGIAdapter2, adapter, factory), then what the attempt held (duplication,
 // texture, context, device).
-const std::vector<std::string> kReleaseOrder = {"output1", "output",      "adapter2",
-                                                "adapter", "factory",     "duplication",
-                                                "texture", "context",     "device"};
+const std::vector<std::string> kReleaseOrder = {"output1", "output",  "adapter2",
+                                                "adapter", "factory", "duplication",
+                                                "texture", "context", "device"};
 
 std::vector<std::string> InReleaseOrder(const std::vector<std::string>& obtained) {
   std::vector<std::string> expected;

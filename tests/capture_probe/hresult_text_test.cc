@@ -15,7 +15,7 @@ TEST(HResultTextTest, FallbackWording) {
       {0x887A0004u, "Unknown error 0x887A0004"},
       {0x80004001u, "Unknown error 0x80004001"},
       {0x00000000u, "Unknown error 0x0"},
-      {0x00040201u, "Unknown error 0x40201"},   // not a failure of FACILITY_ITF
+      {0x00040201u, "Unknown error 0x40201"},     // not a failure of FACILITY_ITF
       {0x80040200u, "Unknown error 0x80040200"},  // below the IDispatch range
       {0x80040201u, "IDispatch error #1"},
       {0x80040205u, "IDispatch error #5"},

@@ -21,9 +21,9 @@ TEST(CaptureProbeCheckTest, WithoutADisplayTheFactoryCannotBeCreated) {
   EXPECT_EQ(run.output.exitCode, 1) << run.output.text;
   ASSERT_EQ(run.logLines.size(), 1u) << run.output.text;
   EXPECT_TRUE(StartsWithTimeStamp(run.logLines[0])) << run.logLines[0];
-  EXPECT_EQ(AfterTimeStamp(run.logLines[0]),
-            "[ERROR]: Factory creation failed: " +
-                Os::HResultText(Os::Graphics::kDxgiErrorUnsupported));
+  EXPECT_EQ(
+      AfterTimeStamp(run.logLines[0]),
+      "[ERROR]: Factory creation failed: " + Os::HResultText(Os::Graphics::kDxgiErrorUnsupported));
   EXPECT_EQ(SplitLogLines(run.output.text),
             (std::vector<std::string>{"Desktop duplication does not work.",
                                       "ZVCaptureWrapper.txt:", run.logLines[0]}));

@@ -16,7 +16,8 @@ namespace {
 
 constexpr char kLogFile[] = "ZVCaptureWrapper.txt";
 
-ChildOutput Scenario(const TemporaryDirectory& directory, const std::vector<std::string>& commands) {
+ChildOutput Scenario(const TemporaryDirectory& directory,
+                     const std::vector<std::string>& commands) {
   return RunInDirectory(directory.path(), BuildProgram("capture_probe_scenario"), commands);
 }
 
@@ -36,11 +37,11 @@ std::vector<std::string> WithoutStamps(const std::vector<std::string>& lines) {
 TEST(ProbeProcessTest, FirstFailureTruncatesTheOldLogAndLaterFailuresAppend) {
   TemporaryDirectory directory;
   std::ofstream(directory.path() + kLogFile) << "line of an earlier process\n";
-  const ChildOutput out = Scenario(directory, {
-      "probe", "none", "0", "show",                 // success: the old file stays
-      "probe", "adapters", "887A0002", "show",      // no adapter: still untouched
-      "probe", "texture", "8007000E", "show",       // first failure: truncated
-      "probe", "duplicate", "80004001", "show"});  // appended
+  const ChildOutput out =
+      Scenario(directory, {"probe", "none", "0", "show",             // success: the old file stays
+                           "probe", "adapters", "887A0002", "show",  // no adapter: still untouched
+                           "probe", "texture", "8007000E", "show",   // first failure: truncated
+                           "probe", "duplicate", "80004001", "show"});  // appended
   ASSERT_EQ(out.exitCode, 0) << out.text;
   EXPECT_EQ(out.Values("answer"), (std::vector<std::string>{"1", "0", "0", "0"}));
   EXPECT_EQ(out.Values("log_lines"), (std::vector<std::string>{"1", "1", "1", "2"}));
@@ -48,7 +49,8 @@ TEST(ProbeProcessTest, FirstFailureTruncatesTheOldLogAndLaterFailuresAppend) {
   ASSERT_EQ(lines.size(), 5u) << out.text;
   EXPECT_EQ(lines[0], "line of an earlier process");
   EXPECT_EQ(lines[1], "line of an earlier process");
-  EXPECT_EQ(WithoutStamps({lines[2]}), (std::vector<std::string>{Line("Create texture failed", 0x8007000E)}));
+  EXPECT_EQ(WithoutStamps({lines[2]}),
+            (std::vector<std::string>{Line("Create texture failed", 0x8007000E)}));
   EXPECT_EQ(WithoutStamps({lines[3], lines[4]}),
             (std::vector<std::string>{Line("Create texture failed", 0x8007000E),
                                       Line("Duplicate output failed", 0x80004001)}));
@@ -64,10 +66,9 @@ TEST(ProbeProcessTest, FirstFailureTruncatesTheOldLogAndLaterFailuresAppend) {
 
 TEST(ProbeProcessTest, ProbesWithoutAFailedStepCreateNoLogFile) {
   TemporaryDirectory directory;
-  const ChildOutput out = Scenario(directory, {
-      "probe", "adapters", "887A0002", "probe", "adapters", "0",
-      "probe", "outputs", "887A0002", "probe", "outputs", "0",
-      "probe", "none", "0", "probe", "none", "0"});
+  const ChildOutput out = Scenario(
+      directory, {"probe", "adapters", "887A0002", "probe", "adapters", "0", "probe", "outputs",
+                  "887A0002", "probe", "outputs", "0", "probe", "none", "0", "probe", "none", "0"});
   ASSERT_EQ(out.exitCode, 0) << out.text;
   EXPECT_EQ(out.Values("answer"), (std::vector<std::string>{"0", "0", "0", "0", "1", "1"}));
   EXPECT_TRUE(directory.entries().empty());
@@ -79,12 +80,12 @@ TEST(ProbeProcessTest, LogThatCannotBeCreatedIsRetriedAtTheNextFailure) {
   // would still be writable.
   TemporaryDirectory directory;
   std::filesystem::create_directory(directory.path() + kLogFile);
-  const ChildOutput out = Scenario(directory, {
-      "probe", "device", "80070057",  // the line is lost, the answer still false
-      "instance", "instance",         // every attempt fails again
-      "remove", kLogFile,
-      "probe", "device", "80070057",  // the next failure creates the log
-      "show"});
+  const ChildOutput out = Scenario(
+      directory,
+      {"probe", "device", "80070057",  // the line is lost, the answer still false
+       "instance", "instance",         // every attempt fails again
+       "remove", kLogFile, "probe", "device", "80070057",  // the next failure creates the log
+       "show"});
   ASSERT_EQ(out.exitCode, 0) << out.text;
   EXPECT_EQ(out.Values("answer"), (std::vector<std::string>{"0", "0"}));
   EXPECT_EQ(out.Values("instance_error"),

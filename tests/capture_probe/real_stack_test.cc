@@ -36,8 +36,7 @@ TEST(RealStackTest, UnderXvfbDuplicationIsNotImplemented) {
   EXPECT_NE(notImplemented.back(), '\r');
   ASSERT_EQ(run.logLines.size(), 1u) << run.output.text;
   EXPECT_TRUE(StartsWithTimeStamp(run.logLines[0])) << run.logLines[0];
-  EXPECT_EQ(AfterTimeStamp(run.logLines[0]),
-            "[ERROR]: Duplicate output failed: " + notImplemented);
+  EXPECT_EQ(AfterTimeStamp(run.logLines[0]), "[ERROR]: Duplicate output failed: " + notImplemented);
   EXPECT_EQ(SplitLogLines(run.output.text),
             (std::vector<std::string>{"Desktop duplication does not work.",
                                       "ZVCaptureWrapper.txt:", run.logLines[0]}));

@@ -16,12 +16,12 @@ std::string Hex(std::uint32_t value) {
 }
 
 std::string TextureCall(const Graphics::Texture2DDescription& d, bool withData) {
-  return "CreateTexture2D(" + std::to_string(d.width) + "x" + std::to_string(d.height) +
-         ", mips " + std::to_string(d.mipLevels) + ", array " + std::to_string(d.arraySize) +
-         ", format " + std::to_string(d.format) + ", samples " + std::to_string(d.sampleCount) +
-         "/" + std::to_string(d.sampleQuality) + ", usage " + std::to_string(d.usage) +
-         ", bind " + Hex(d.bindFlags) + ", cpu " + Hex(d.cpuAccessFlags) + ", misc " +
-         Hex(d.miscFlags) + ", data " + (withData ? "given" : "none") + ")";
+  return "CreateTexture2D(" + std::to_string(d.width) + "x" + std::to_string(d.height) + ", mips " +
+         std::to_string(d.mipLevels) + ", array " + std::to_string(d.arraySize) + ", format " +
+         std::to_string(d.format) + ", samples " + std::to_string(d.sampleCount) + "/" +
+         std::to_string(d.sampleQuality) + ", usage " + std::to_string(d.usage) + ", bind " +
+         Hex(d.bindFlags) + ", cpu " + Hex(d.cpuAccessFlags) + ", misc " + Hex(d.miscFlags) +
+         ", data " + (withData ? "given" : "none") + ")";
 }
 
 }  // namespace
@@ -80,7 +80,6 @@ class Scripted : public Interface {
     recorder_->released.push_back(name_);
     return --references_;
   }
-
 
  protected:
   Recorder* recorder() const { return recorder_; }
@@ -237,11 +236,10 @@ HResult ScriptedGraphicsStack::D3D11CreateDevice(
   for (std::uint32_t i = 0; i < featureLevelCount; ++i) {
     levels += (i > 0 ? " " : "") + Hex(featureLevels[i]);
   }
-  recorder_->calls.push_back("D3D11CreateDevice(" + recorder_->NameOf(adapter) + ", driver " +
-                             std::to_string(driverType) + ", software " +
-                             (softwareModule != nullptr ? "given" : "none") + ", flags " +
-                             Hex(flags) + ", levels {" + levels + "}, sdk " +
-                             std::to_string(sdkVersion) + ")");
+  recorder_->calls.push_back(
+      "D3D11CreateDevice(" + recorder_->NameOf(adapter) + ", driver " + std::to_string(driverType) +
+      ", software " + (softwareModule != nullptr ? "given" : "none") + ", flags " + Hex(flags) +
+      ", levels {" + levels + "}, sdk " + std::to_string(sdkVersion) + ")");
   if (recorder_->Fails(GraphicsStep::kCreateDevice)) {
     *immediateContext = nullptr;
     return Fail(*recorder_, device);
@@ -292,15 +290,24 @@ std::vector<std::string> SuccessfulProbeCalls(std::uint32_t textureWidth,
 
 const char* StepName(GraphicsStep step) {
   switch (step) {
-    case GraphicsStep::kCreateFactory: return "factory";
-    case GraphicsStep::kEnumAdapters: return "adapters";
-    case GraphicsStep::kQueryAdapter2: return "adapter2";
-    case GraphicsStep::kEnumOutputs: return "outputs";
-    case GraphicsStep::kQueryOutput1: return "output1";
-    case GraphicsStep::kGetDesc: return "desc";
-    case GraphicsStep::kCreateDevice: return "device";
-    case GraphicsStep::kCreateTexture: return "texture";
-    case GraphicsStep::kDuplicateOutput: return "duplicate";
+    case GraphicsStep::kCreateFactory:
+      return "factory";
+    case GraphicsStep::kEnumAdapters:
+      return "adapters";
+    case GraphicsStep::kQueryAdapter2:
+      return "adapter2";
+    case GraphicsStep::kEnumOutputs:
+      return "outputs";
+    case GraphicsStep::kQueryOutput1:
+      return "output1";
+    case GraphicsStep::kGetDesc:
+      return "desc";
+    case GraphicsStep::kCreateDevice:
+      return "device";
+    case GraphicsStep::kCreateTexture:
+      return "texture";
+    case GraphicsStep::kDuplicateOutput:
+      return "duplicate";
   }
   return "?";
 }

@@ -49,11 +49,11 @@ class ScriptedGraphicsStack final : public Os::Graphics::Stack {
   ScriptedGraphicsStack& operator=(const ScriptedGraphicsStack&) = delete;
 
   Os::Graphics::HResult CreateDXGIFactory1(Os::Graphics::Factory2** factory) override;
-  Os::Graphics::HResult D3D11CreateDevice(Os::Graphics::Adapter2* adapter,
-                                          std::uint32_t driverType, void* softwareModule,
-                                          std::uint32_t flags, const std::uint32_t* featureLevels,
-                                          std::uint32_t featureLevelCount,
-                                          std::uint32_t sdkVersion, Os::Graphics::Device** device,
+  Os::Graphics::HResult D3D11CreateDevice(Os::Graphics::Adapter2* adapter, std::uint32_t driverType,
+                                          void* softwareModule, std::uint32_t flags,
+                                          const std::uint32_t* featureLevels,
+                                          std::uint32_t featureLevelCount, std::uint32_t sdkVersion,
+                                          Os::Graphics::Device** device,
                                           std::uint32_t* featureLevel,
                                           Os::Graphics::DeviceContext** immediateContext) override;
 

@@ -4,8 +4,8 @@
 
 #include "capture_probe/duplication_attempt.h"
 #include "os/posix/graphics_stand_in.h"
-#include "tests/capture_probe/process_log.h"
 #include "tests/capture_probe/capture_probe_check_run.h"
+#include "tests/capture_probe/process_log.h"
 
 namespace ZVK::Testing {
 namespace {

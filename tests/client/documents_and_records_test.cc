@@ -63,16 +63,19 @@ std::string TextOf(Get&& get) {
 }
 
 TEST(DocumentsTest, LoginIsThe89ByteDocument) {
-  EXPECT_EQ(DocumentOf([] { return zvk_Login(); }),
-            "<LoginRequest><AppId>1234</AppId><Permissions>public_profile</Permissions></LoginRequest>");
+  EXPECT_EQ(
+      DocumentOf([] { return zvk_Login(); }),
+      "<LoginRequest><AppId>1234</AppId><Permissions>public_profile</Permissions></LoginRequest>");
 }
 
 TEST(DocumentsTest, FeedShareWritesEveryTextGivenInOrder) {
-  EXPECT_EQ(DocumentOf([] { return zvk_FeedShare("1", "l", "ln", "lc", "ld", "pl", "ms"); }),
-            "<FeedShareRequest><AppId>1234</AppId><ToId>1</ToId><Link>l</Link><LinkName>ln</LinkName>"
-            "<LinkCaption>lc</LinkCaption><LinkDescription>ld</LinkDescription>"
-            "<PictureLink>pl</PictureLink><MediaSource>ms</MediaSource></FeedShareRequest>");
-  EXPECT_EQ(DocumentOf([] { return zvk_FeedShare(nullptr, "l", nullptr, nullptr, nullptr, nullptr, ""); }),
+  EXPECT_EQ(
+      DocumentOf([] { return zvk_FeedShare("1", "l", "ln", "lc", "ld", "pl", "ms"); }),
+      "<FeedShareRequest><AppId>1234</AppId><ToId>1</ToId><Link>l</Link><LinkName>ln</LinkName>"
+      "<LinkCaption>lc</LinkCaption><LinkDescription>ld</LinkDescription>"
+      "<PictureLink>pl</PictureLink><MediaSource>ms</MediaSource></FeedShareRequest>");
+  EXPECT_EQ(DocumentOf(
+                [] { return zvk_FeedShare(nullptr, "l", nullptr, nullptr, nullptr, nullptr, ""); }),
             "<FeedShareRequest><AppId>1234</AppId><Link>l</Link><MediaSource></MediaSource>"
             "</FeedShareRequest>");
 }
@@ -86,34 +89,37 @@ TEST(DocumentsTest, PayDocumentsOfBothPurchaseCalls) {
   EXPECT_EQ(DocumentOf([] { return zvk_PurchaseIAP("gem", 0, -1, 0, nullptr, nullptr, nullptr); }),
             "<PayRequest><AppId>1234</AppId><Method>pay</Method><Action>purchaseiap</Action>"
             "<ProductId>gem</ProductId><QuantityMin>4294967295</QuantityMin></PayRequest>");
-  EXPECT_EQ(DocumentOf([] {
-              return zvk_PurchaseIAPWithProductURL("https://x/p", 3, 0, 0, "r", nullptr, nullptr);
-            }),
-            "<PayRequest><AppId>1234</AppId><Method>pay</Method><Action>purchaseitem</Action>"
-            "<Product>https://x/p</Product><Quantity>3</Quantity><RequestId>r</RequestId></PayRequest>");
+  EXPECT_EQ(
+      DocumentOf([] {
+        return zvk_PurchaseIAPWithProductURL("https://x/p", 3, 0, 0, "r", nullptr, nullptr);
+      }),
+      "<PayRequest><AppId>1234</AppId><Method>pay</Method><Action>purchaseitem</Action>"
+      "<Product>https://x/p</Product><Quantity>3</Quantity><RequestId>r</RequestId></PayRequest>");
   EXPECT_EQ(DocumentOf([] { return zvk_PayPremium(); }),
             "<PayPremiumRequest><AppId>1234</AppId></PayPremiumRequest>");
 }
 
 TEST(DocumentsTest, AppRequestDocuments) {
   EXPECT_EQ(DocumentOf([] {
-              return zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+              return zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+                                    nullptr, nullptr);
             }),
-            "<AppRequestRequest><AppId>1234</AppId><PreSendCallback>0</PreSendCallback></AppRequestRequest>");
-  EXPECT_EQ(DocumentOf([] {
-              return zvk_AppRequestWithPreSendCallback("m", "send", "o", "1,2", "f", "3", 10, "d", "t");
-            }),
-            "<AppRequestRequest><AppId>1234</AppId><Message>m</Message><ActionType>send</ActionType>"
-            "<ObjectId>o</ObjectId><To>1,2</To><Filters>f</Filters><ExcludeIDs>3</ExcludeIDs>"
-            "<MaxRecipients>10</MaxRecipients><Data>d</Data><Title>t</Title>"
-            "<PreSendCallback>1</PreSendCallback></AppRequestRequest>");
+            "<AppRequestRequest><AppId>1234</AppId><PreSendCallback>0</PreSendCallback></"
+            "AppRequestRequest>");
+  EXPECT_EQ(
+      DocumentOf([] {
+        return zvk_AppRequestWithPreSendCallback("m", "send", "o", "1,2", "f", "3", 10, "d", "t");
+      }),
+      "<AppRequestRequest><AppId>1234</AppId><Message>m</Message><ActionType>send</ActionType>"
+      "<ObjectId>o</ObjectId><To>1,2</To><Filters>f</Filters><ExcludeIDs>3</ExcludeIDs>"
+      "<MaxRecipients>10</MaxRecipients><Data>d</Data><Title>t</Title>"
+      "<PreSendCallback>1</PreSendCallback></AppRequestRequest>");
   EXPECT_EQ(DocumentOf([] { return zvk_FetchEmberAccessToken(); }),
             "<FetchEmberAccessTokenRequest><AppId>1234</AppId></FetchEmberAccessTokenRequest>");
 }
 
 TEST(DocumentsTest, AppEventsCarryTheTokenAndParametersInKeyOrder) {
-  HostedLibrary::Get().Answer(
-      "<LoginResponse><AccessToken>tk</AccessToken></LoginResponse>");
+  HostedLibrary::Get().Answer("<LoginResponse><AccessToken>tk</AccessToken></LoginResponse>");
   zvk_Login();
   ASSERT_NE(NextMessage(), nullptr);
   zvkFormData* form = zvk_FormData_CreateNew();
@@ -121,20 +127,24 @@ TEST(DocumentsTest, AppEventsCarryTheTokenAndParametersInKeyOrder) {
   zvk_FormData_Set(form, "a", 1, "1", 1);
   zvk_FormData_Set(form, "e", 1, nullptr, 0);
   EXPECT_EQ(DocumentOf([&] { return zvk_LogAppEvent("level_up", form); }),
-            "<AppEventRequest><AppId>1234</AppId><AccessToken>tk</AccessToken><EventName>level_up</EventName>"
+            "<AppEventRequest><AppId>1234</AppId><AccessToken>tk</AccessToken><EventName>level_up</"
+            "EventName>"
             "<Parameters><Parameter><Key>a</Key><Value>1</Value></Parameter>"
             "<Parameter><Key>b</Key><Value>2</Value></Parameter>"
             "<Parameter><Key>e</Key><Value></Value></Parameter></Parameters></AppEventRequest>");
   zvk_FormData_Dispose(form);
 
   const std::pair<float, const char*> values[] = {
-      {2.5f, "<ValueToSum>2.5</ValueToSum>"}, {100.0f, "<ValueToSum>100</ValueToSum>"},
-      {1.5f, "<ValueToSum>1.5</ValueToSum>"}, {1234567.0f, "<ValueToSum>1.23457e+06</ValueToSum>"},
+      {2.5f, "<ValueToSum>2.5</ValueToSum>"},
+      {100.0f, "<ValueToSum>100</ValueToSum>"},
+      {1.5f, "<ValueToSum>1.5</ValueToSum>"},
+      {1234567.0f, "<ValueToSum>1.23457e+06</ValueToSum>"},
       {0.0f, ""}};
   for (const auto& [value, element] : values) {
     EXPECT_EQ(DocumentOf([&] { return zvk_LogAppEventWithValueToSum(nullptr, nullptr, value); }),
               std::string("<AppEventRequest><AppId>1234</AppId><AccessToken>tk</AccessToken>"
-                          "<Parameters></Parameters>") + element + "</AppEventRequest>")
+                          "<Parameters></Parameters>") +
+                  element + "</AppEventRequest>")
         << value;
   }
 }
@@ -177,14 +187,19 @@ TEST(RecordsTest, PurchaseThroughItsTwelveAccessors) {
   EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetCurrency(p, b, s); }), "EUR");
   EXPECT_EQ(zvk_Purchase_GetPurchaseTime(p), 1700000001);
   EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetProductId(p, b, s); }), "gem");
-  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetPurchaseToken(p, b, s); }), "ptok");
+  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetPurchaseToken(p, b, s); }),
+            "ptok");
   EXPECT_EQ(zvk_Purchase_GetQuantity(p), 3u);
   EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetRequestId(p, b, s); }), "r-9");
-  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetStatus(p, b, s); }), "completed");
-  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetSignedRequest(p, b, s); }), "sig.nature");
+  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetStatus(p, b, s); }),
+            "completed");
+  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetSignedRequest(p, b, s); }),
+            "sig.nature");
   EXPECT_EQ(zvk_Purchase_GetErrorCode(p), -4);
-  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetErrorMessage(p, b, s); }), "own");
-  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Error_GetErrorMessage(p, b, s); }), "general");
+  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Purchase_GetErrorMessage(p, b, s); }),
+            "own");
+  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Error_GetErrorMessage(p, b, s); }),
+            "general");
 
   // A buffer exactly as long as the text gets all but its last byte.
   char exact[9] = "????????";
@@ -201,17 +216,21 @@ TEST(RecordsTest, ErrorExportsAgreeOnEveryRecordKind) {
   }));
   messages.push_back(Answered("<R>" + failure + "</R>", [] { return zvk_PayPremium(); }));
   messages.push_back(Answered("<R>" + failure + "</R>", [] {
-    return zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr);
+    return zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                          nullptr);
   }));
-  messages.push_back(Answered("<R>" + failure + "</R>", [] { return zvk_FetchEmberAccessToken(); }));
-  const void* records[] = {zvk_Message_AccessToken(messages[0].get()), zvk_Message_FeedShare(messages[1].get()),
-                           zvk_Message_Purchase(messages[2].get()), zvk_Message_AppRequest(messages[3].get()),
-                           zvk_Message_EmberAccessToken(messages[4].get())};
+  messages.push_back(
+      Answered("<R>" + failure + "</R>", [] { return zvk_FetchEmberAccessToken(); }));
+  const void* records[] = {
+      zvk_Message_AccessToken(messages[0].get()), zvk_Message_FeedShare(messages[1].get()),
+      zvk_Message_Purchase(messages[2].get()), zvk_Message_AppRequest(messages[3].get()),
+      zvk_Message_EmberAccessToken(messages[4].get())};
   for (const void* record : records) {
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(zvk_Error_IsResponseError(record));
     EXPECT_TRUE(zvk_Error_IsResponseCancelled(record));
-    EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Error_GetErrorMessage(record, b, s); }), "boom");
+    EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_Error_GetErrorMessage(record, b, s); }),
+              "boom");
   }
   auto clean = Answered("<R><Error></Error></R>", [] { return zvk_PayPremium(); });
   EXPECT_FALSE(zvk_Error_IsResponseError(zvk_Message_Purchase(clean.get())));
@@ -220,7 +239,8 @@ TEST(RecordsTest, ErrorExportsAgreeOnEveryRecordKind) {
 
 std::unique_ptr<zvkMessage> AppRequestAnswered(const std::string& fields) {
   return Answered("<AppRequestResponse>" + fields + "</AppRequestResponse>", [] {
-    return zvk_AppRequestWithPreSendCallback("m", nullptr, nullptr, "7,8", nullptr, nullptr, 0, nullptr, nullptr);
+    return zvk_AppRequestWithPreSendCallback("m", nullptr, nullptr, "7,8", nullptr, nullptr, 0,
+                                             nullptr, nullptr);
   });
 }
 
@@ -228,11 +248,14 @@ TEST(RecordsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelled) {
   auto fresh = AppRequestAnswered("<RequestObjectId>obj</RequestObjectId><To>7,8</To>");
   zvkAppRequest* record = zvk_Message_AppRequest(fresh.get());
   ASSERT_NE(record, nullptr);
-  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_AppRequest_GetRequestObjectId(record, b, s); }), "obj");
+  EXPECT_EQ(
+      TextOf([&](char* b, size_t s) { return zvk_AppRequest_GetRequestObjectId(record, b, s); }),
+      "obj");
   EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_AppRequest_GetTo(record, b, s); }), "7,8");
   EXPECT_FALSE(zvk_AppRequest_HasBeenSent(record));
 
-  HostedLibrary::Get().Answer("<AppRequestResponse><HasBeenSent>true</HasBeenSent></AppRequestResponse>");
+  HostedLibrary::Get().Answer(
+      "<AppRequestResponse><HasBeenSent>true</HasBeenSent></AppRequestResponse>");
   const zvkRequestId sent = zvk_AppRequest_Send(record);
   EXPECT_NE(sent, 0u);
   EXPECT_TRUE(zvk_AppRequest_HasBeenSent(record));
@@ -241,8 +264,9 @@ TEST(RecordsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelled) {
   EXPECT_EQ(answer->requestId, sent);
   EXPECT_EQ(zvk_Message_GetType(answer.get()), 5);
   EXPECT_TRUE(zvk_AppRequest_HasBeenSent(zvk_Message_AppRequest(answer.get())));
-  EXPECT_EQ(HostedLibrary::Get().Requests(),
-            std::vector<std::string>{"<AppRequestSendRequest><To>7,8</To></AppRequestSendRequest>"});
+  EXPECT_EQ(
+      HostedLibrary::Get().Requests(),
+      std::vector<std::string>{"<AppRequestSendRequest><To>7,8</To></AppRequestSendRequest>"});
   EXPECT_EQ(zvk_AppRequest_Send(record), 0u) << "a second send";
 
   for (const char* fields : {"<HasBeenSent>true</HasBeenSent>", "<Cancelled>true</Cancelled>"}) {
@@ -276,26 +300,37 @@ TEST(RecordsTest, EmberAccountsWithAndWithoutWhiteSpace) {
   const std::string lantern =
       "<Account><AccountType>LANTERN</AccountType><Id>7</Id><AccessToken>a</AccessToken></Account>";
   const std::string kelvane =
-      "<Account><AccountType>ZORVEK_KELVANE</AccountType><Id>8</Id><AccessToken>b</AccessToken></Account>";
+      "<Account><AccountType>ZORVEK_KELVANE</AccountType><Id>8</Id><AccessToken>b</AccessToken></"
+      "Account>";
   const std::vector<EmberCase> cases = {
       {"back to back", lantern + kelvane, {{1, "7", "a"}, {2, "8", "b"}}},
       {"blank before the first", " " + lantern + kelvane, {{1, "7", "a"}, {2, "8", "b"}}},
-      {"line breaks between", "\n" + lantern + "\r\n  " + kelvane + "\n", {{1, "7", "a"}, {2, "8", "b"}}},
-      {"lower-case type", "<Account><AccountType>lantern</AccountType><Id>1</Id></Account>", {{0, "1", ""}}},
+      {"line breaks between",
+       "\n" + lantern + "\r\n  " + kelvane + "\n",
+       {{1, "7", "a"}, {2, "8", "b"}}},
+      {"lower-case type",
+       "<Account><AccountType>lantern</AccountType><Id>1</Id></Account>",
+       {{0, "1", ""}}},
       {"empty list", "", {}},
   };
   for (const EmberCase& c : cases) {
-    auto message = Answered("<R><AccessToken>main</AccessToken><Accounts>" + c.accounts + "</Accounts></R>",
-                            [] { return zvk_FetchEmberAccessToken(); });
+    auto message =
+        Answered("<R><AccessToken>main</AccessToken><Accounts>" + c.accounts + "</Accounts></R>",
+                 [] { return zvk_FetchEmberAccessToken(); });
     ASSERT_NE(message, nullptr) << c.what;
     EXPECT_EQ(zvk_Message_GetType(message.get()), 6);
     const zvkEmberAccessToken* token = zvk_Message_EmberAccessToken(message.get());
-    EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_EmberAccessToken_GetTokenString(token, b, s); }), "main");
+    EXPECT_EQ(
+        TextOf([&](char* b, size_t s) { return zvk_EmberAccessToken_GetTokenString(token, b, s); }),
+        "main");
     ASSERT_EQ(zvk_EmberAccessToken_GetNumberOfAccounts(token), c.expected.size()) << c.what;
     for (size_t i = 0; i < c.expected.size(); ++i) {
       const auto& [type, id, access] = c.expected[i];
       EXPECT_EQ(zvk_EmberAccessToken_GetAccountType(token, i), type) << c.what;
-      EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_EmberAccessToken_GetAccountID(token, i, b, s); }), id);
+      EXPECT_EQ(TextOf([&](char* b, size_t s) {
+                  return zvk_EmberAccessToken_GetAccountID(token, i, b, s);
+                }),
+                id);
       EXPECT_EQ(TextOf([&](char* b, size_t s) {
                   return zvk_EmberAccessToken_GetAccountAccessTokenString(token, i, b, s);
                 }),
@@ -316,7 +351,9 @@ TEST(RecordsTest, EmberTokenIsTheFirstAccessTokenAnywhere) {
       "<AccessToken>outer</AccessToken></R>",
       [] { return zvk_FetchEmberAccessToken(); });
   const zvkEmberAccessToken* token = zvk_Message_EmberAccessToken(message.get());
-  EXPECT_EQ(TextOf([&](char* b, size_t s) { return zvk_EmberAccessToken_GetTokenString(token, b, s); }), "inner");
+  EXPECT_EQ(
+      TextOf([&](char* b, size_t s) { return zvk_EmberAccessToken_GetTokenString(token, b, s); }),
+      "inner");
   EXPECT_EQ(zvk_EmberAccessToken_GetNumberOfAccounts(nullptr), 0u);
 }
 

@@ -140,13 +140,21 @@ TEST_F(ExchangeTest, FailuresEndTheExchangeWithoutAResult) {
     size_t reads;
   };
   const std::vector<Case> cases = {
-      {"host closed before answering", {{"", 0, true}}, false,
-       "Failed to read the answer from the server.", 1},
+      {"host closed before answering",
+       {{"", 0, true}},
+       false,
+       "Failed to read the answer from the server.",
+       1},
       {"host closed during a long answer",
-       {{std::string(1024, 'x'), 500}, {"", 0, true}}, false,
-       "Failed to read the answer from the server.", 2},
-      {"host closed after an empty answer", {{""}, {"", 0, true}}, false,
-       "Failed to read the answer from the server.", 2},
+       {{std::string(1024, 'x'), 500}, {"", 0, true}},
+       false,
+       "Failed to read the answer from the server.",
+       2},
+      {"host closed after an empty answer",
+       {{""}, {"", 0, true}},
+       false,
+       "Failed to read the answer from the server.",
+       2},
       {"write failed", {{"<A/>"}}, true, "232 writing to the stream failed", 0},
   };
   for (const Case& c : cases) {

@@ -107,7 +107,8 @@ TEST(InitializationTest, PipeNameComesFromTheFirstPnOption) {
 
 TEST(InitializationTest, QuotedPipeNameWithABlankComesBackWhole) {
   Host::PlatformHost host(Host::UniquePipeName("pipe with blanks"));
-  const ChildOutput out = RunProbeUnderHost(host, {InternalProbePath(), InitArgs(std::string("7"))});
+  const ChildOutput out =
+      RunProbeUnderHost(host, {InternalProbePath(), InitArgs(std::string("7"))});
   EXPECT_EQ(out.Value("result"), "0") << out.text;
 }
 
@@ -130,7 +131,8 @@ TEST(InitializationTest, SecondCallConnectsOnceThePipeExists) {
   const auto probe = InitArgs(std::string("55"));
   arguments.insert(arguments.end(), probe.begin(), probe.end());
   arguments.insert(arguments.end(), {"--first-done", firstDone, "--again-after", flag});
-  auto run = std::async(std::launch::async, [&] { return RunProbe(arguments, InternalProbePath()); });
+  auto run =
+      std::async(std::launch::async, [&] { return RunProbe(arguments, InternalProbePath()); });
   // The pipe appears only after the first call has failed.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!std::ifstream(firstDone).good() && std::chrono::steady_clock::now() < deadline) {
@@ -190,8 +192,8 @@ TEST(InitializationTest, ShippedLibraryGivesTheSameResults) {
   }
   const ChildOutput noPipe = RunProbe(InitArgs(std::string("1")), ProbePath());
   EXPECT_EQ(noPipe.Value("result"), "-11") << noPipe.text;
-  const ChildOutput missing =
-      RunProbe({"/pn", Host::UniquePipeName("gone"), "--mode", "init", "--app-id", "1"}, ProbePath());
+  const ChildOutput missing = RunProbe(
+      {"/pn", Host::UniquePipeName("gone"), "--mode", "init", "--app-id", "1"}, ProbePath());
   EXPECT_EQ(missing.Value("result"), "-12") << missing.text;
   EXPECT_EQ(missing.Value("initialized"), "1");
 }

@@ -119,7 +119,9 @@ TEST(LibraryProcessTest, AppRequestIdsComeFromTheCommandLine) {
   const std::vector<Case> cases = {
       {"no option", std::nullopt, {"0|?|?|?"}},
       {"three ids", std::string("11,22,33"), {"2|11|1|???", "2|22|2|???", "2|33|3|???", "0|?|?|?"}},
-      {"two commas in a row", std::string("11,,33"), {"2|11|1|???", "0||?|?", "2|33|3|???", "0|?|?|?"}},
+      {"two commas in a row",
+       std::string("11,,33"),
+       {"2|11|1|???", "0||?|?", "2|33|3|???", "0|?|?|?"}},
       {"trailing comma", std::string("11,22,"), {"2|11|1|???", "2|22|2|???", "0|?|?|?"}},
       {"leading comma", std::string(",5"), {"0||?|?", "1|5||??", "0|?|?|?"}},
   };

@@ -35,7 +35,8 @@ using Testing::HostedLibrary;
 std::string LoginAnswer(const std::string& token, const std::string& extra = "") {
   return "<LoginResponse><UserId>77</UserId><AccessToken>" + token +
          "</AccessToken><ExpirationTimestamp>1700000000</ExpirationTimestamp>"
-         "<Permissions>email,user_friends</Permissions>" + extra + "</LoginResponse>";
+         "<Permissions>email,user_friends</Permissions>" +
+         extra + "</LoginResponse>";
 }
 
 std::unique_ptr<zvkMessage> WaitForMessage(int timeoutMs = 10000) {
@@ -89,7 +90,8 @@ TEST(LibraryTest, LoginWithScopesWritesTheirNames) {
   ASSERT_NE(WaitForMessage(), nullptr);
   EXPECT_EQ(HostedLibrary::Get().Requests(),
             (std::vector<std::string>{
-                "<LoginRequest><AppId>1234</AppId><Permissions>email,user_friends,unknown</Permissions></LoginRequest>",
+                "<LoginRequest><AppId>1234</AppId><Permissions>email,user_friends,unknown</"
+                "Permissions></LoginRequest>",
                 "<LoginRequest><AppId>1234</AppId><Permissions></Permissions></LoginRequest>"}));
 }
 
@@ -134,8 +136,9 @@ TEST(LibraryTest, AnswerWithoutATokenLeavesTheActiveTokenAndStillGivesAMessage) 
   HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("keep"); });
   zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
-  HostedLibrary::Get().SetAnswerer(
-      [](const std::string&) { return std::string("<LoginResponse><Error>denied</Error></LoginResponse>"); });
+  HostedLibrary::Get().SetAnswerer([](const std::string&) {
+    return std::string("<LoginResponse><Error>denied</Error></LoginResponse>");
+  });
   zvk_Login();
   auto message = WaitForMessage();
   ASSERT_NE(message, nullptr);
@@ -165,7 +168,8 @@ TEST(LibraryTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
         // Digits of t * kPerThread + i in base 4, as scopes.
         std::vector<zvkLoginScope> scopes;
         for (int n = t * kPerThread + i + 1; n > 0; n /= 4) scopes.push_back(n % 4);
-        const zvkRequestId id = zvk_Login_WithScopes(static_cast<uint32_t>(scopes.size()), scopes.data());
+        const zvkRequestId id =
+            zvk_Login_WithScopes(static_cast<uint32_t>(scopes.size()), scopes.data());
         std::string names;
         for (size_t k = 0; k < scopes.size(); ++k) {
           names += std::string(k ? "," : "") + zvkLoginScope_ToString(scopes[k]);
@@ -180,7 +184,9 @@ TEST(LibraryTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
   while (received.size() < expected.size()) {
     auto message = WaitForMessage();
     ASSERT_NE(message, nullptr) << received.size() << " of " << expected.size();
-    EXPECT_TRUE(received.emplace(message->requestId, TokenOf(zvk_Message_AccessToken(message.get()))).second)
+    EXPECT_TRUE(
+        received.emplace(message->requestId, TokenOf(zvk_Message_AccessToken(message.get())))
+            .second)
         << "answer delivered twice";
   }
   EXPECT_EQ(received, expected);
@@ -307,10 +313,14 @@ class ThrowingRequest : public Request {
   explicit ThrowingRequest(int kind) : kind_(kind) {}
   void Execute(Context*, zvkRequestId) override {
     switch (kind_ % 4) {
-      case 0: throw ZVKPlatformException("library");
-      case 1: throw std::runtime_error("standard");
-      case 2: throw "plain text";
-      default: throw 42;
+      case 0:
+        throw ZVKPlatformException("library");
+      case 1:
+        throw std::runtime_error("standard");
+      case 2:
+        throw "plain text";
+      default:
+        throw 42;
     }
   }
 

@@ -26,17 +26,18 @@ using Testing::LogCapture;
 
 TEST(EnumerationNamesTest, LoginScopes) {
   const std::pair<zvkLoginScope, const char*> cases[] = {
-      {0, "public_profile"}, {1, "email"}, {2, "user_friends"}, {3, "publish_actions"},
-      {4, "unknown"},        {-1, "unknown"}};
-  for (const auto& [value, text] : cases) EXPECT_STREQ(zvkLoginScope_ToString(value), text) << value;
+      {0, "public_profile"},  {1, "email"},   {2, "user_friends"},
+      {3, "publish_actions"}, {4, "unknown"}, {-1, "unknown"}};
+  for (const auto& [value, text] : cases)
+    EXPECT_STREQ(zvkLoginScope_ToString(value), text) << value;
 }
 
 TEST(EnumerationNamesTest, MessageTypes) {
   const std::pair<zvkMessageType, const char*> cases[] = {
-      {1, "zvk_AccessToken"}, {2, "zvk_FeedShare"},        {3, "zvk_Purchase"},
-      {5, "zvk_AppRequest"},  {6, "zvk_EmberAccessToken"}, {0, "UNKNOWN"},
-      {4, "UNKNOWN"},         {7, "UNKNOWN"}};
-  for (const auto& [value, text] : cases) EXPECT_STREQ(zvkMessageType_ToString(value), text) << value;
+      {1, "zvk_AccessToken"},      {2, "zvk_FeedShare"}, {3, "zvk_Purchase"}, {5, "zvk_AppRequest"},
+      {6, "zvk_EmberAccessToken"}, {0, "UNKNOWN"},       {4, "UNKNOWN"},      {7, "UNKNOWN"}};
+  for (const auto& [value, text] : cases)
+    EXPECT_STREQ(zvkMessageType_ToString(value), text) << value;
 }
 
 TEST(EnumerationNamesTest, InitializeResultsRoundTripAndUnknownTexts) {
@@ -72,7 +73,8 @@ TEST(ResponseReaderTest, ElementTextIsFoundByExactTags) {
       {"blank inside the tag", "<A >x</A >", "A", ""},
       {"case matters", "<a>x</a>", "A", ""},
       {"prefix name", "<Accounts><Account>1</Account></Accounts>", "Account", "1"},
-      {"longer name", "<Accounts><Account>1</Account></Accounts>", "Accounts", "<Account>1</Account>"},
+      {"longer name", "<Accounts><Account>1</Account></Accounts>", "Accounts",
+       "<Account>1</Account>"},
       {"nested elements come as text", "<P><K>a</K></P>", "P", "<K>a</K>"},
       {"missing", "<B>x</B>", "A", ""},
   };
@@ -86,19 +88,31 @@ TEST(ResponseReaderTest, AnswerEndsAtItsFirstNulByte) {
 
 TEST(ResponseReaderTest, TypedReaders) {
   auto doc = [](const std::string& text) { return "<V>" + text + "</V>"; };
-  const std::pair<std::string, bool> bools[] = {
-      {"true", true}, {"True", false}, {"TRUE", false}, {" true", false}, {"1", false}, {"", false}};
-  for (const auto& [text, value] : bools) EXPECT_EQ(ReadBool(doc(text).c_str(), "V"), value) << text;
+  const std::pair<std::string, bool> bools[] = {{"true", true},   {"True", false}, {"TRUE", false},
+                                                {" true", false}, {"1", false},    {"", false}};
+  for (const auto& [text, value] : bools)
+    EXPECT_EQ(ReadBool(doc(text).c_str(), "V"), value) << text;
 
-  const std::pair<std::string, std::int64_t> int64s[] = {
-      {"  -42abc", -42}, {"abc", 0}, {"", 0}, {"99999999999999999999", INT64_MAX},
-      {"-99999999999999999999", INT64_MIN}, {"+7", 7}};
-  for (const auto& [text, value] : int64s) EXPECT_EQ(ReadInt64(doc(text).c_str(), "V"), value) << text;
+  const std::pair<std::string, std::int64_t> int64s[] = {{"  -42abc", -42},
+                                                         {"abc", 0},
+                                                         {"", 0},
+                                                         {"99999999999999999999", INT64_MAX},
+                                                         {"-99999999999999999999", INT64_MIN},
+                                                         {"+7", 7}};
+  for (const auto& [text, value] : int64s)
+    EXPECT_EQ(ReadInt64(doc(text).c_str(), "V"), value) << text;
 
-  const std::pair<std::string, std::uint32_t> uint32s[] = {
-      {"4294967295", 4294967295u}, {"4294967296", 0}, {"-1", 4294967295u}, {" 7", 7},
-      {"x7", 0}, {"", 0}, {"12ab", 12}, {"-4294967295", 1}, {"99999999999", 0}};
-  for (const auto& [text, value] : uint32s) EXPECT_EQ(ReadUInt32(doc(text).c_str(), "V"), value) << text;
+  const std::pair<std::string, std::uint32_t> uint32s[] = {{"4294967295", 4294967295u},
+                                                           {"4294967296", 0},
+                                                           {"-1", 4294967295u},
+                                                           {" 7", 7},
+                                                           {"x7", 0},
+                                                           {"", 0},
+                                                           {"12ab", 12},
+                                                           {"-4294967295", 1},
+                                                           {"99999999999", 0}};
+  for (const auto& [text, value] : uint32s)
+    EXPECT_EQ(ReadUInt32(doc(text).c_str(), "V"), value) << text;
 
   EXPECT_EQ(ReadString("<V>a b</V>", "V"), "a b");
   EXPECT_EQ(ReadInt64("<W>1</W>", "V"), 0);
@@ -122,9 +136,9 @@ TEST(PlatformLogTest, LongMessagesReachTheSinkWhole) {
   PlatformLog(0, "x/ZVK_Message.cc", "%s", m511.c_str());
   PlatformLog(0, "x/ZVK_Message.cc", "%s", m600.c_str());
   PlatformLog(0, "x/ZVK_Message.cc", "%d-%s", 7, "ab");
-  EXPECT_EQ(capture.lines(), (std::vector<std::string>{"[ZVK_Message] " + m511,
-                                                       "[ZVK_Message] " + m600,
-                                                       "[ZVK_Message] 7-ab"}));
+  EXPECT_EQ(capture.lines(),
+            (std::vector<std::string>{"[ZVK_Message] " + m511, "[ZVK_Message] " + m600,
+                                      "[ZVK_Message] 7-ab"}));
 }
 
 TEST(PlatformLogTest, DefaultSinkWritesTheLineToStandardErrorWithoutAContext) {
@@ -171,8 +185,12 @@ TEST(CopyOutTextTest, ConventionForEveryBufferSize) {
 
 TEST(AccessTokenTest, PermissionListsAreSplitOnCommasWithoutTrimming) {
   const std::pair<const char*, std::vector<std::int32_t>> cases[] = {
-      {"email,user_friends", {1, 2}}, {"email, user_friends", {1, 4}}, {"email,", {1}},
-      {",email", {4, 1}},             {"email,,email", {1, 4, 1}},     {"", {}},
+      {"email,user_friends", {1, 2}},
+      {"email, user_friends", {1, 4}},
+      {"email,", {1}},
+      {",email", {4, 1}},
+      {"email,,email", {1, 4, 1}},
+      {"", {}},
       {"public_profile,publish_actions,Email", {0, 3, 4}}};
   for (const auto& [text, scopes] : cases) EXPECT_EQ(ParsePermissionList(text), scopes) << text;
 }
@@ -224,7 +242,8 @@ TEST(AccessTokenExportsTest, AccessorsCopyOutAndHandleNull) {
 }
 
 TEST(MessageFactoryTest, TypesWithoutARecordGiveNoMessage) {
-  for (int type : {0, 4, 7, -1}) EXPECT_EQ(CreateResultMessage(type, "<A>1</A>", 9), nullptr) << type;
+  for (int type : {0, 4, 7, -1})
+    EXPECT_EQ(CreateResultMessage(type, "<A>1</A>", 9), nullptr) << type;
   auto purchase = CreateResultMessage(3, "", 11);
   ASSERT_NE(purchase, nullptr);
   EXPECT_EQ(zvk_Message_GetType(purchase.get()), 3);
@@ -243,8 +262,10 @@ TEST(MessageExportsTest, WrongKindAndNullHandlesLogTheirLines) {
   EXPECT_EQ(zvk_Message_GetType(nullptr), 0);
   EXPECT_EQ(capture.lines(),
             (std::vector<std::string>{
-                "[ZVK_Message] zvk_Message_AccessToken: caught an ZVKPlatformException: message is of type zvk_Purchase",
-                "[ZVK_Message] zvk_Message_EmberAccessToken: caught an ZVKPlatformException: message is of type zvk_FeedShare",
+                "[ZVK_Message] zvk_Message_AccessToken: caught an ZVKPlatformException: message is "
+                "of type zvk_Purchase",
+                "[ZVK_Message] zvk_Message_EmberAccessToken: caught an ZVKPlatformException: "
+                "message is of type zvk_FeedShare",
                 "[ZVK_Message] zvk_Message_GetType: got a null handle, returning a zero value",
                 "[ZVK_Message] zvk_Message_GetType: got a null handle, returning a zero value"}));
   EXPECT_EQ(zvk_Message_FeedShare(share.get()), zvk_Message_FeedShare(share.get()));
@@ -263,7 +284,8 @@ TEST(MessageExportsTest, EveryKindGivesItsOwnRecordOnly) {
                         zvk_Message_Purchase(message.get()) != nullptr,
                         zvk_Message_AppRequest(message.get()) != nullptr,
                         zvk_Message_EmberAccessToken(message.get()) != nullptr};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(has[k], types[k] == type) << type << " asked as " << types[k];
+    for (int k = 0; k < 5; ++k)
+      EXPECT_EQ(has[k], types[k] == type) << type << " asked as " << types[k];
     zvk_FreeMessage(message.release());
   }
   EXPECT_EQ(capture.lines().size(), 20u);
@@ -280,7 +302,9 @@ TEST(ExportsBeforeInitialisationTest, ReturnNothingAndRaiseNothing) {
   EXPECT_EQ(zvk_FeedShare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0u);
   EXPECT_EQ(zvk_PurchaseIAP("p", 1, 0, 0, nullptr, nullptr, nullptr), 0u);
   EXPECT_EQ(zvk_PayPremium(), 0u);
-  EXPECT_EQ(zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr), 0u);
+  EXPECT_EQ(
+      zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr),
+      0u);
   EXPECT_EQ(zvk_LogAppEvent("e", nullptr), 0u);
   EXPECT_EQ(zvk_ActivateApp(), 0u);
   EXPECT_EQ(zvk_FetchEmberAccessToken(), 0u);
@@ -288,10 +312,10 @@ TEST(ExportsBeforeInitialisationTest, ReturnNothingAndRaiseNothing) {
   EXPECT_FALSE(zvk_IsPlatformInitialized());
 }
 
-
 TEST(FormDataTest, KeysAreKeptInByteOrderAndSetTwiceReplaces) {
   zvkFormData* form = zvk_FormData_CreateNew();
-  for (const char* key : {"b", "a", "B", "ab", ""}) zvk_FormData_Set(form, key, std::strlen(key), "v", 1);
+  for (const char* key : {"b", "a", "B", "ab", ""})
+    zvk_FormData_Set(form, key, std::strlen(key), "v", 1);
   zvk_FormData_Set(form, "\xE9", 1, "high", 4);
   zvk_FormData_Set(form, "a", 1, "second", 6);
   const auto* data = reinterpret_cast<const FormData*>(form);
@@ -387,11 +411,13 @@ TEST(ZvidTest, FromStringClampsAndAlwaysStores) {
 }
 
 TEST(PurchaseTest, WholeNumbersFollowTheUnsigned32BitConversion) {
-  const std::pair<const char*, std::uint32_t> amounts[] = {
-      {"199", 199}, {" 199", 199}, {"199.99", 199}, {"abc", 0}, {"4294967296", 0}, {"-1", 4294967295u}};
+  const std::pair<const char*, std::uint32_t> amounts[] = {{"199", 199},      {" 199", 199},
+                                                           {"199.99", 199},   {"abc", 0},
+                                                           {"4294967296", 0}, {"-1", 4294967295u}};
   for (const auto& [text, value] : amounts) {
     Purchase purchase;
-    purchase.Parse((std::string("<Amount>") + text + "</Amount><Quantity>" + text + "</Quantity>").c_str());
+    purchase.Parse(
+        (std::string("<Amount>") + text + "</Amount><Quantity>" + text + "</Quantity>").c_str());
     EXPECT_EQ(purchase.amount, value) << text;
     EXPECT_EQ(purchase.quantity, value) << text;
   }
@@ -433,8 +459,11 @@ TEST(RecordExportsTest, EveryRecordBeginsWithItsResponseBase) {
   Purchase purchase;
   AppRequest request;
   EmberAccessToken ember;
-  const std::pair<const void*, const ResponseBase*> records[] = {
-      {&token, &token}, {&share, &share}, {&purchase, &purchase}, {&request, &request}, {&ember, &ember}};
+  const std::pair<const void*, const ResponseBase*> records[] = {{&token, &token},
+                                                                 {&share, &share},
+                                                                 {&purchase, &purchase},
+                                                                 {&request, &request},
+                                                                 {&ember, &ember}};
   for (const auto& [record, base] : records) EXPECT_EQ(record, static_cast<const void*>(base));
 }
 

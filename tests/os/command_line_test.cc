@@ -1,8 +1,9 @@
 // The Windows command-line rules: our splitter and its inverse on every
 // target, the real CommandLineToArgvW on Windows, and a real child process.
+#include "os/command_line.h"
+
 #include <gtest/gtest.h>
 
-#include "os/command_line.h"
 #include "tests/os/command_line_cases.h"
 #include "tests/support/child_output.h"
 
@@ -47,14 +48,18 @@ TEST(CommandLineSplitTest, ProgramNameQuotesAreDroppedWhenJoining) {
 }
 
 TEST(Utf16ConversionTest, KeepsEveryByteAndCodePoint) {
-  EXPECT_EQ(Os::Utf16FromUtf8("a\xC5\x81\xF0\x9F\x99\x82"), (std::u16string{u'a', 0x0141, 0xD83D, 0xDE42}));
+  EXPECT_EQ(Os::Utf16FromUtf8("a\xC5\x81\xF0\x9F\x99\x82"),
+            (std::u16string{u'a', 0x0141, 0xD83D, 0xDE42}));
   // Bytes that are not UTF-8 become code units of their own value.
-  EXPECT_EQ(Os::Utf16FromUtf8("\xFF" "a\xC5"), (std::u16string{0xFF, u'a', 0xC5}));
-  EXPECT_EQ(Os::Utf8FromUtf16(std::u16string{u'a', 0x0141, 0xD83D, 0xDE42}), "a\xC5\x81\xF0\x9F\x99\x82");
+  EXPECT_EQ(Os::Utf16FromUtf8("\xFF"
+                              "a\xC5"),
+            (std::u16string{0xFF, u'a', 0xC5}));
+  EXPECT_EQ(Os::Utf8FromUtf16(std::u16string{u'a', 0x0141, 0xD83D, 0xDE42}),
+            "a\xC5\x81\xF0\x9F\x99\x82");
 }
 
 TEST(ProcessCommandLineTest, ChildSeesTheArgumentsItWasStartedWith) {
-  const std::vector<std::string> arguments = {"plain",      "with blank", "",         "quo\"te",
+  const std::vector<std::string> arguments = {"plain",         "with blank", "",        "quo\"te",
                                               "back\\slash\\", "tab\there",  "\xC5\x81"};
   std::vector<std::string> probe{"--mode", "args"};
   probe.insert(probe.end(), arguments.begin(), arguments.end());

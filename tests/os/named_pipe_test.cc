@@ -1,23 +1,24 @@
 // Named pipes through the OS layer: the client end against our server end,
 // with the error codes that callers put into their texts.
+#include "os/named_pipe.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 #include <string>
 #include <thread>
 
-#include "os/named_pipe.h"
 #include "os/system_error_codes.h"
 #include "tools/platform_host/platform_host.h"
 
 #if !defined(_WIN32)
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#  include <sys/socket.h>
+#  include <sys/un.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 
-#include <cstddef>
-#include <cstring>
+#  include <cstddef>
+#  include <cstring>
 #endif
 
 namespace ZVK::Os {
@@ -66,8 +67,8 @@ TEST(PipeNamesTest, NamesWithSeparatorsAreRefused) {
   struct Case {
     const char* name;
     bool acceptable;
-  } cases[] = {{"zvk-pipe", true},   {"with blank", true}, {"", false},        {"a\\b", false},
-               {"a/b", false},      {"..\\x", false},     {"../x", false},    {"\\", false}};
+  } cases[] = {{"zvk-pipe", true}, {"with blank", true}, {"", false},     {"a\\b", false},
+               {"a/b", false},     {"..\\x", false},     {"../x", false}, {"\\", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsAcceptablePipeName(c.name), c.acceptable) << c.name;
     std::uint32_t error = 0;
@@ -184,7 +185,8 @@ TEST(PipeServerTest, SecondServerOfTheSameNameIsRefused) {
   auto first = PipeServer::Create(name, &error);
   ASSERT_TRUE(first);
   EXPECT_EQ(PipeServer::Create(name, &error), nullptr);
-  EXPECT_TRUE(error == kErrorAlreadyExists || error == kErrorAccessDenied || error == kErrorPipeBusy)
+  EXPECT_TRUE(error == kErrorAlreadyExists || error == kErrorAccessDenied ||
+              error == kErrorPipeBusy)
       << error;
 }
 

@@ -41,7 +41,9 @@ struct RandomCase {
 
 RandomCase MakeRandomCase(std::uint32_t seed) {
   std::mt19937 random(seed);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   static constexpr std::uint64_t kLengths[] = {1, 2, 3, 4, 7, 16, 31, 64, 100};
   RandomCase c{kLengths[pick(0, 8)], {}, {}};
   const std::size_t n = static_cast<std::size_t>(c.n);
@@ -62,8 +64,8 @@ RandomCase MakeRandomCase(std::uint32_t seed) {
   if (pick(0, 4) == 0) c.set.AddChunkOf(RandomBytes(random(), n + 1, alphabet));  // never matches
   if (pick(0, 4) == 0) {
     const Bytes& chunk = chunks[0];
-    c.set.Add(Platform::WeakKeyOf(chunk.data(), n), ToUpper(Platform::DigestTextOf(chunk.data(), n)),
-              n);
+    c.set.Add(Platform::WeakKeyOf(chunk.data(), n),
+              ToUpper(Platform::DigestTextOf(chunk.data(), n)), n);
   }
   if (pick(0, 5) == 0) c.set.AddChunkOf(Bytes{});  // the empty chunk
 
@@ -203,8 +205,9 @@ TEST(ChunkScanTest, ShrinkFindsTheShortLastChunkBehindChangedBytes) {
 TEST(ChunkScanTest, RepeatedChunkIsReportedEachTime) {
   ChunkFile f;
   MemoryScanEnvironment env(Concat({f.a, f.a, f.a}));
-  EXPECT_EQ(RunScan(f.table, env, kN, false).matches,
-            (std::vector<ReferenceMatch>{{f.Digest(f.a), 0}, {f.Digest(f.a), 8}, {f.Digest(f.a), 16}}));
+  EXPECT_EQ(
+      RunScan(f.table, env, kN, false).matches,
+      (std::vector<ReferenceMatch>{{f.Digest(f.a), 0}, {f.Digest(f.a), 8}, {f.Digest(f.a), 16}}));
 }
 
 TEST(ChunkScanTest, ShortFilesAreOneWindowWithoutProgress) {
@@ -314,7 +317,8 @@ TEST(ChunkScanTest, ZeroChunkLengthLooksUpTheEmptyWindowOnceAndReadsNothing) {
   for (const bool aligned : {false, true}) {
     MemoryScanEnvironment env(RandomBytes(1, 20));
     const ScanResult result = RunScan(table, env, 0, aligned);
-    EXPECT_EQ(result.matches, (std::vector<ReferenceMatch>{{Platform::DigestTextOf(nullptr, 0), 0}}));
+    EXPECT_EQ(result.matches,
+              (std::vector<ReferenceMatch>{{Platform::DigestTextOf(nullptr, 0), 0}}));
     EXPECT_EQ(env.reads(), 0);
     EXPECT_TRUE(result.progress.empty());
   }

@@ -44,7 +44,8 @@ TEST(ChunkTableMemoryTest, RunningOutOfMemoryStopsTheAddingAndKeepsTheTableUsabl
       std::size_t earlierSameKey = 0;
       for (int j = 0; j < i; ++j) earlierSameKey += records[j].weakKey == records[i].weakKey;
       const bool expected = static_cast<std::size_t>(i) < kept;
-      ASSERT_EQ(entries.size() > earlierSameKey, expected) << "record " << i << ", failing " << failing;
+      ASSERT_EQ(entries.size() > earlierSameKey, expected)
+          << "record " << i << ", failing " << failing;
       if (expected) {
         EXPECT_EQ(entries[earlierSameKey].digest, texts[i]) << failing;
         EXPECT_EQ(entries[earlierSameKey].length, static_cast<std::uint64_t>(i)) << failing;

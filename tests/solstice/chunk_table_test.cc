@@ -33,7 +33,8 @@ TEST(ChunkTableTest, EqualKeysAreVisitedInInsertionOrderAcrossCalls) {
   table.AddRecords(first, 4);
   table.AddRecords(first, 4);  // the same records again: every entry twice
   using E = std::vector<std::pair<std::string, std::uint64_t>>;
-  EXPECT_EQ(Entries(table, 7), (E{{"aa", 4}, {"bb", 3}, {"aa", 4}, {"aa", 4}, {"bb", 3}, {"aa", 4}}));
+  EXPECT_EQ(Entries(table, 7),
+            (E{{"aa", 4}, {"bb", 3}, {"aa", 4}, {"aa", 4}, {"bb", 3}, {"aa", 4}}));
   EXPECT_EQ(Entries(table, 9), (E{{"zz", 4}, {"zz", 4}}));
   EXPECT_TRUE(Entries(table, 8).empty());
   EXPECT_EQ(table.size(), 8u);

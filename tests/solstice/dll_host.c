@@ -29,13 +29,13 @@ static AnyFunction Export(HMODULE dll, const char* name) {
 
 static int failures = 0;
 static int checks = 0;
-#define CHECK(condition)                                                 \
-  do {                                                                   \
-    ++checks;                                                            \
-    if (!(condition)) {                                                  \
-      ++failures;                                                        \
+#define CHECK(condition)                                                            \
+  do {                                                                              \
+    ++checks;                                                                       \
+    if (!(condition)) {                                                             \
+      ++failures;                                                                   \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-    }                                                                    \
+    }                                                                               \
   } while (0)
 
 static int progressCalls = 0;
@@ -47,8 +47,7 @@ static uint8_t __cdecl Progress(uint64_t offset) {
 }
 
 /* SHA-256 of "abc" (FIPS 180-2, appendix B.1) and its weak key. */
-static const char kAbcDigest[] =
-    "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+static const char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 static const uint64_t kAbcKey = 0x24A000126ull;
 
 static HANDLE OpenContent(const wchar_t* path, const char* content) {

@@ -2,8 +2,6 @@
 // real files opened through the OS layer, digest texts freed with the task
 // allocator. The chunk table is process-wide and only grows, so every test
 // adds chunks of its own that no other test's files contain.
-#include "solstice/solstice_native.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include "os/caller_file.h"
 #include "os/task_allocator.h"
 #include "solstice/digest_text.h"
+#include "solstice/solstice_native.h"
 #include "solstice/weak_key.h"
 #include "tests/solstice/scan_fixture.h"
 
@@ -101,9 +100,9 @@ TEST(SolsticeExportsTest, IsSSE42OrLaterAgreesWithTheCompilersView) {
 TEST(SolsticeExportsTest, InvalidHandleReturnsZeroWithoutProgress) {
   progressCalls = 0;
   ChunkMatch match{};
-  EXPECT_EQ(ChunksInFile(reinterpret_cast<void*>(Os::kInvalidNativeFile), 8, &match,
-                         &CountProgress, 0),
-            0);
+  EXPECT_EQ(
+      ChunksInFile(reinterpret_cast<void*>(Os::kInvalidNativeFile), 8, &match, &CountProgress, 0),
+      0);
   EXPECT_EQ(progressCalls, 0);
   EXPECT_EQ(match.digest, nullptr);
 }
@@ -121,11 +120,10 @@ TEST(SolsticeExportsTest, ChunksLoadedThroughTheExportAreFoundInARealFile) {
   const TempFile file(Concat({a.bytes, junk, b.bytes, a.bytes, last.bytes}));
   progressCalls = 0;
   const std::size_t room = (3 * n + 77 + 1000) / n + 1;
-  EXPECT_EQ(ScanFile(file.path(), n, false, room),
-            (std::vector<Found>{{a.digest, 0},
-                                {b.digest, n + 77},
-                                {a.digest, 2 * n + 77},
-                                {last.digest, 3 * n + 77}}));
+  EXPECT_EQ(
+      ScanFile(file.path(), n, false, room),
+      (std::vector<Found>{
+          {a.digest, 0}, {b.digest, n + 77}, {a.digest, 2 * n + 77}, {last.digest, 3 * n + 77}}));
   EXPECT_GT(progressCalls, 0);
   // Aligned: only the first chunk starts at a multiple of n.
   EXPECT_EQ(ScanFile(file.path(), n, true, room), (std::vector<Found>{{a.digest, 0}}));

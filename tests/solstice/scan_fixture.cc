@@ -53,9 +53,9 @@ ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& env
   const std::vector<ChunkMatch> before = *elements;
   ProgressRecorder::calls.clear();
   ScanResult result;
-  result.count = Platform::ScanFileForChunks(table, environment, n, elements->data(),
-                                             withProgress ? &ProgressRecorder::Record : nullptr,
-                                             aligned);
+  result.count =
+      Platform::ScanFileForChunks(table, environment, n, elements->data(),
+                                  withProgress ? &ProgressRecorder::Record : nullptr, aligned);
   result.progress = ProgressRecorder::calls;
   for (std::int32_t i = 0; i < result.count; ++i) {
     const ChunkMatch& element = (*elements)[i];

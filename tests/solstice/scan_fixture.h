@@ -36,7 +36,7 @@ struct ScanResult {
   std::int32_t count = 0;
   std::vector<ReferenceMatch> matches;  // a null digest shows as ""
   std::vector<std::uint64_t> progress;
-  bool restUntouched = true;            // elements from `count` on kept their contents
+  bool restUntouched = true;  // elements from `count` on kept their contents
 };
 
 // Progress callbacks cannot carry context: the scan under test reports to

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 #include "os/child_process.h"
@@ -22,7 +22,8 @@ std::vector<std::string> ChildOutput::Values(const std::string& key) const {
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.compare(0, key.size() + 1, key + "=") == 0) values.push_back(line.substr(key.size() + 1));
+    if (line.compare(0, key.size() + 1, key + "=") == 0)
+      values.push_back(line.substr(key.size() + 1));
   }
   return values;
 }
@@ -59,7 +60,9 @@ constexpr char kExeSuffix[] = "";
 }  // namespace
 
 std::string ProbePath() { return ExecutableDirectory() + "zvk_probe" + kExeSuffix; }
-std::string InternalProbePath() { return ExecutableDirectory() + "zvk_probe_internal" + kExeSuffix; }
+std::string InternalProbePath() {
+  return ExecutableDirectory() + "zvk_probe_internal" + kExeSuffix;
+}
 
 std::string TempPath(const std::string& stem) {
   static std::atomic<unsigned> counter{0};

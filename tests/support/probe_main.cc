@@ -33,13 +33,13 @@
 #include "os/command_line.h"
 
 #if defined(ZVK_PROBE_INTERNAL)
-#include <atomic>
+#  include <atomic>
 
-#include "client/context/command_line_option.h"
-#include "client/requests/request.h"
-#include "client/results/message.h"
-#include "client/context/context.h"
-#include "client/context/zvk_platform_exception.h"
+#  include "client/context/command_line_option.h"
+#  include "client/context/context.h"
+#  include "client/context/zvk_platform_exception.h"
+#  include "client/requests/request.h"
+#  include "client/results/message.h"
 #endif
 
 namespace {
@@ -98,7 +98,8 @@ void PrintInitialization(zvkPlatformInitializeResult result) {
 
 int Init(const std::vector<std::string>& args) {
   const std::string appId = Arg(args, "--app-id");
-  PrintInitialization(zvk_PlatformInitializeWindows(Has(args, "--null-app-id") ? nullptr : appId.c_str()));
+  PrintInitialization(
+      zvk_PlatformInitializeWindows(Has(args, "--null-app-id") ? nullptr : appId.c_str()));
   const std::string firstDone = Arg(args, "--first-done");
   if (!firstDone.empty()) std::ofstream(firstDone) << "done";
   const std::string again = Arg(args, "--again-after");
@@ -189,7 +190,8 @@ int Recipients() {
     std::string small(length + 1, '?');
     if (length > 0) zvk_AppRequestRecipient_GetRequestIDAtIndex(small.data(), length - 1, index);
     // Each buffer shown up to its first NUL ('?' marks bytes left alone).
-    Print("id", std::to_string(length) + "|" + whole.c_str() + "|" + cut.c_str() + "|" + small.c_str());
+    Print("id",
+          std::to_string(length) + "|" + whole.c_str() + "|" + cut.c_str() + "|" + small.c_str());
   }
   return 0;
 }

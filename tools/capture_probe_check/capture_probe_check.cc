@@ -49,9 +49,10 @@ int main(int argc, char** /*argv*/) {
   std::printf("Desktop duplication does not work.\n");
   const std::vector<std::string> lines = LogLines();
   if (lines.empty()) {
-    std::printf("No step logged an error: there is no graphics adapter or no output, "
-                "or %s could not be written here.\n",
-                kLogFile);
+    std::printf(
+        "No step logged an error: there is no graphics adapter or no output, "
+        "or %s could not be written here.\n",
+        kLogFile);
   } else {
     std::printf("%s:\n", kLogFile);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());

@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
 
   std::uint64_t matched = 0;
   for (std::int32_t i = 0; i < count; ++i) {
-    const char* digest = matches[i].digest ? matches[i].digest : "(digest text lost: out of memory)";
+    const char* digest =
+        matches[i].digest ? matches[i].digest : "(digest text lost: out of memory)";
     if (matches[i].digest) matched += basis.lengthOf[matches[i].digest];
     if (!options.summary) std::printf("%" PRIu64 " %s\n", matches[i].offset, digest);
     Os::TaskMemFree(matches[i].digest);

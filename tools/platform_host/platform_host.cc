@@ -6,11 +6,11 @@
 #include "os/system_error_codes.h"
 
 #if defined(_WIN32)
-#include <process.h>
-#define ZVK_GETPID _getpid
+#  include <process.h>
+#  define ZVK_GETPID _getpid
 #else
-#include <unistd.h>
-#define ZVK_GETPID getpid
+#  include <unistd.h>
+#  define ZVK_GETPID getpid
 #endif
 
 namespace ZVK::Host {

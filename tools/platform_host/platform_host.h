@@ -27,10 +27,10 @@ namespace ZVK::Host {
 std::string UniquePipeName(const std::string& prefix = "zvk-host");
 
 struct GameLaunch {
-  std::string program;                  // path of the game's executable
-  std::vector<std::string> arguments;   // the game's own arguments, after ours
+  std::string program;                       // path of the game's executable
+  std::vector<std::string> arguments;        // the game's own arguments, after ours
   std::optional<std::string> appRequestIds;  // passed as "/app_request_ids"
-  Os::ChildProcessOptions output;       // where its standard streams go
+  Os::ChildProcessOptions output;            // where its standard streams go
 };
 
 class PlatformHost {

@@ -14,9 +14,10 @@
 namespace {
 
 void Usage() {
-  std::fprintf(stderr,
-               "usage: zvk_host [--pipe NAME] [--app-request-ids IDS] GAME [GAME-ARGUMENTS...]\n"
-               "Serves the platform pipe, starts GAME with \"/pn NAME\" and answers its requests.\n");
+  std::fprintf(
+      stderr,
+      "usage: zvk_host [--pipe NAME] [--app-request-ids IDS] GAME [GAME-ARGUMENTS...]\n"
+      "Serves the platform pipe, starts GAME with \"/pn NAME\" and answers its requests.\n");
 }
 
 // What the host answers: a sample user's token for a login, and for any
