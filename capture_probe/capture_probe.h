@@ -12,8 +12,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* CAPTURE_PROBE_BUILDING_LIBRARY is set (privately) by the library's own build;
+ * a caller may set CAPTURE_PROBE_USING_LIBRARY or nothing: both import. */
+#if defined(CAPTURE_PROBE_BUILDING_LIBRARY) && defined(CAPTURE_PROBE_USING_LIBRARY)
+#  error "CAPTURE_PROBE_BUILDING_LIBRARY and CAPTURE_PROBE_USING_LIBRARY are both set"
+#endif
 #if defined(_WIN32)
-#  if defined(ZVK_BUILDING_SHARED_LIBRARY)
+#  if defined(CAPTURE_PROBE_BUILDING_LIBRARY)
 #    define CAPTURE_PROBE_EXPORT __declspec(dllexport)
 #  else
 #    define CAPTURE_PROBE_EXPORT __declspec(dllimport)

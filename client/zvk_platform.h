@@ -21,8 +21,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* ZVK_PLATFORM_BUILDING_LIBRARY is set (privately) by the library's own build;
+ * a caller may set ZVK_PLATFORM_USING_LIBRARY or nothing: both import. */
+#if defined(ZVK_PLATFORM_BUILDING_LIBRARY) && defined(ZVK_PLATFORM_USING_LIBRARY)
+#  error "ZVK_PLATFORM_BUILDING_LIBRARY and ZVK_PLATFORM_USING_LIBRARY are both set"
+#endif
 #if defined(_WIN32)
-#  if defined(ZVK_BUILDING_SHARED_LIBRARY)
+#  if defined(ZVK_PLATFORM_BUILDING_LIBRARY)
 #    define ZVK_EXPORT __declspec(dllexport)
 #  else
 #    define ZVK_EXPORT __declspec(dllimport)

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/export_guard.h"
 #include "os/caller_file.h"
 #include "os/cpuid.h"
-#include "os/export_guard.h"
 #include "solstice/chunk_scan.h"
 #include "solstice/process_chunk_table.h"
 #include "solstice/processor_check.h"

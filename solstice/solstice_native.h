@@ -12,8 +12,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* SOLSTICE_NATIVE_BUILDING_LIBRARY is set (privately) by the library's own build;
+ * a caller may set SOLSTICE_NATIVE_USING_LIBRARY or nothing: both import. */
+#if defined(SOLSTICE_NATIVE_BUILDING_LIBRARY) && defined(SOLSTICE_NATIVE_USING_LIBRARY)
+#  error "SOLSTICE_NATIVE_BUILDING_LIBRARY and SOLSTICE_NATIVE_USING_LIBRARY are both set"
+#endif
 #if defined(_WIN32)
-#  if defined(ZVK_BUILDING_SHARED_LIBRARY)
+#  if defined(SOLSTICE_NATIVE_BUILDING_LIBRARY)
 #    define SOLSTICE_EXPORT __declspec(dllexport)
 #  else
 #    define SOLSTICE_EXPORT __declspec(dllimport)

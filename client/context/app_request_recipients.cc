@@ -3,7 +3,7 @@
 #include "client/context/command_line_option.h"
 #include "client/results/copy_out_text.h"
 #include "client/zvk_platform.h"
-#include "os/export_guard.h"
+#include "common/export_guard.h"
 
 namespace ZVK::Platform {
 

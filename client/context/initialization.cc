@@ -5,7 +5,7 @@
 #include "client/context/context.h"
 #include "client/context/decimal_text.h"
 #include "client/zvk_platform.h"
-#include "os/export_guard.h"
+#include "common/export_guard.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "client/context/context.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"
-#include "os/export_guard.h"
+#include "common/export_guard.h"
 
 using namespace ZVK::Platform;
 

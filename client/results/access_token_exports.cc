@@ -4,7 +4,7 @@
 #include "client/context/context.h"
 #include "client/results/copy_out_text.h"
 #include "client/results/record_handles.h"
-#include "os/export_guard.h"
+#include "common/export_guard.h"
 
 using namespace ZVK::Platform;
 

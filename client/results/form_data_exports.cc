@@ -3,7 +3,7 @@
 #include "client/results/copy_out_text.h"
 #include "client/results/form_data.h"
 #include "client/zvk_platform.h"
-#include "os/export_guard.h"
+#include "common/export_guard.h"
 
 using namespace ZVK::Platform;
 

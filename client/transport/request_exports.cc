@@ -9,7 +9,7 @@
 #include "client/results/form_data.h"
 #include "client/transport/request_documents.h"
 #include "client/zvk_platform.h"
-#include "os/export_guard.h"
+#include "common/export_guard.h"
 
 using namespace ZVK::Platform;
 
