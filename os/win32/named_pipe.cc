@@ -7,15 +7,12 @@
 
 #include <windows.h>
 
+#include "os/common/store.h"
 #include "os/system_error_codes.h"
 #include "os/win32/wide_text.h"
 
 namespace ZVK::Os {
 namespace {
-
-void Store(std::uint32_t* out, std::uint32_t value) {
-  if (out != nullptr) *out = value;
-}
 
 constexpr DWORD kPipeBufferSize = 64 * 1024;
 
@@ -63,13 +60,11 @@ class WindowsPipeClient final : public PipeClient {
 // ---------------------------------------------------------------- PipeClient
 
 std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::uint32_t* error) {
-  const std::string prefix = kPipePathPrefix;
-  if (fullPath.compare(0, prefix.size(), prefix) != 0 ||
-      !IsAcceptablePipeName(fullPath.substr(prefix.size()))) {
+  if (!IsAcceptablePipePath(fullPath)) {
     Store(error, kErrorInvalidName);
     return nullptr;
   }
-  const std::wstring widePath = Win32::ToWide(fullPath, CP_ACP);
+  const std::wstring widePath = Win32::WideFromAnsi(fullPath);
   // Identification-level impersonation only: the pipe's server may learn who
   // the game's user is, but cannot act as that user.
   HANDLE handle =
@@ -178,7 +173,7 @@ std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uin
     Store(error, GetLastError());
     return nullptr;
   }
-  const std::wstring widePath = Win32::ToWide(PipePathForName(name), CP_UTF8);
+  const std::wstring widePath = Win32::WideFromUtf8(PipePathForName(name));
   state->pipe = CreateNamedPipeW(
       widePath.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,

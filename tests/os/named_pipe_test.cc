@@ -71,6 +71,7 @@ TEST(PipeNamesTest, NamesWithSeparatorsAreRefused) {
                {"a/b", false},     {"..\\x", false},     {"../x", false}, {"\\", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(IsAcceptablePipeName(c.name), c.acceptable) << c.name;
+    EXPECT_EQ(IsAcceptablePipePath(PipePathForName(c.name)), c.acceptable) << c.name;
     std::uint32_t error = 0;
     auto client = PipeClient::Open(PipePathForName(c.name), &error);
     if (!c.acceptable) {
@@ -90,8 +91,11 @@ TEST(PipeClientTest, MissingPipeFailsWithFileNotFound) {
 
 TEST(PipeClientTest, PathWithoutThePipePrefixIsRefused) {
   std::uint32_t error = 0;
-  EXPECT_EQ(PipeClient::Open("\\\\.\\notpipe\\x", &error), nullptr);
-  EXPECT_EQ(error, kErrorInvalidName);
+  for (const char* path : {"\\\\.\\notpipe\\x", "\\\\.\\pipe", "zvk", ""}) {
+    EXPECT_FALSE(IsAcceptablePipePath(path)) << path;
+    EXPECT_EQ(PipeClient::Open(path, &error), nullptr) << path;
+    EXPECT_EQ(error, kErrorInvalidName) << path;
+  }
 }
 
 TEST(PipeClientTest, SecondClientFailsAtOnceWhileTheFirstIsConnected) {
