@@ -2,8 +2,9 @@
 // CommandLineToArgvW.
 #include "os/command_line.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs the types of windows.h: keep it below, in a block of its own.
+#include <shellapi.h>
 
 namespace ZVK::Os {
 
