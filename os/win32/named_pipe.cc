@@ -151,6 +151,36 @@ struct PipeServer::State {
     return true;
   }
 
+  // The overlapped structure of the next read or write, on the I/O event.
+  OVERLAPPED StartTransfer() {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ioEvent;
+    ResetEvent(ioEvent);
+    return overlapped;
+  }
+
+  // Completes a ReadFile or WriteFile on `overlapped` that returned
+  // `started`: a pending one is waited for (up to `timeoutMs`, or until
+  // Interrupt) and cancelled when the wait ends without it. On success stores
+  // the bytes moved in *transferred. Must be the first call after the
+  // ReadFile or WriteFile, which leaves its error in GetLastError.
+  bool CompleteTransfer(BOOL started, OVERLAPPED* overlapped, int timeoutMs, DWORD* transferred,
+                        std::uint32_t* error) {
+    if (!started) {
+      const DWORD err = GetLastError();
+      if (err != ERROR_IO_PENDING) {
+        Store(error, err);
+        return false;
+      }
+      return Finish(overlapped, ioEvent, timeoutMs, true, transferred, error);
+    }
+    if (!GetOverlappedResult(pipe, overlapped, transferred, FALSE)) {
+      Store(error, GetLastError());
+      return false;
+    }
+    return true;
+  }
+
   bool Interrupted() const { return WaitForSingleObject(interruptEvent, 0) == WAIT_OBJECT_0; }
 };
 
@@ -223,21 +253,10 @@ bool PipeServer::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead
     Store(error, kErrorOperationAborted);
     return false;
   }
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = s.ioEvent;
-  ResetEvent(s.ioEvent);
+  OVERLAPPED overlapped = s.StartTransfer();
   DWORD count = 0;
-  if (!ReadFile(s.pipe, buffer, size, &count, &overlapped)) {
-    const DWORD err = GetLastError();
-    if (err != ERROR_IO_PENDING) {
-      Store(error, err);
-      return false;
-    }
-    if (!s.Finish(&overlapped, s.ioEvent, timeoutMs, true, &count, error)) return false;
-  } else if (!GetOverlappedResult(s.pipe, &overlapped, &count, FALSE)) {
-    Store(error, GetLastError());
-    return false;
-  }
+  const BOOL started = ReadFile(s.pipe, buffer, size, &count, &overlapped);
+  if (!s.CompleteTransfer(started, &overlapped, timeoutMs, &count, error)) return false;
   Store(bytesRead, count);
   return true;
 }
@@ -248,21 +267,10 @@ bool PipeServer::Write(const void* buffer, std::uint32_t count, std::uint32_t* e
     Store(error, kErrorPipeNotConnected);
     return false;
   }
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = s.ioEvent;
-  ResetEvent(s.ioEvent);
+  OVERLAPPED overlapped = s.StartTransfer();
   DWORD done = 0;
-  if (!WriteFile(s.pipe, buffer, count, &done, &overlapped)) {
-    const DWORD err = GetLastError();
-    if (err != ERROR_IO_PENDING) {
-      Store(error, err);
-      return false;
-    }
-    if (!s.Finish(&overlapped, s.ioEvent, -1, true, &done, error)) return false;
-  } else if (!GetOverlappedResult(s.pipe, &overlapped, &done, FALSE)) {
-    Store(error, GetLastError());
-    return false;
-  }
+  const BOOL started = WriteFile(s.pipe, buffer, count, &done, &overlapped);
+  if (!s.CompleteTransfer(started, &overlapped, -1, &done, error)) return false;
   if (done != count) {
     Store(error, kErrorNoData);
     return false;
