@@ -7,6 +7,9 @@
 #   client     the layering rules of client/ (once client/exports/ exists)
 #   format     every tracked .c/.cc/.h file as clang-format-14 formats it
 #
+# The files checked are the C and C++ sources that git tracks, and new ones
+# that it does not ignore.
+#
 # Usage: scripts/check-tree.sh [platform|client|format ...]   (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +20,22 @@ report() {  # report FILE:LINE MESSAGE
   findings=$((findings + 1))
 }
 
-# The tracked C and C++ sources, one per line.
-sources() { git ls-files -- '*.c' '*.cc' '*.h' '*.cpp' '*.hpp'; }
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "check-tree: needs a git checkout (it checks the files git knows)" >&2
+  exit 2
+fi
+
+# The C and C++ sources of the working tree that git tracks or would track
+# (new files not yet added count too), one per line, under the given
+# folders (default: all).
+sources() {
+  local file
+  git ls-files --cached --others --exclude-standard -- "${@:-.}" | sort -u |
+    grep -E '\.(c|cc|h|cpp|hpp)$' | while IFS= read -r file; do
+    [ -f "$file" ] && echo "$file"
+  done
+  return 0
+}
 
 # Prints "FILE:LINE" for every line of the FILEs whose code matches the
 # extended regular expression in $PATTERN. Comments are blanked first (// to
@@ -155,8 +172,7 @@ check_platform() {
 check_client() {
   [ -d client/exports ] || return 0
   local files=()
-  mapfile -t files < <(git ls-files -- 'client/*.c' 'client/*.cc' 'client/*.h' && \
-    git ls-files --others --exclude-standard -- 'client/*.cc' 'client/*.h')
+  mapfile -t files < <(sources client)
   # Only the export floor reaches the context through Context::Get;
   # ZVK_Message.cc holds the typed message exports under the name that is
   # their log tag, and context.cc defines Get.
