@@ -30,7 +30,7 @@ std::vector<std::string> TemporaryDirectory::entries() const {
 }
 
 std::string BuildProgram(const std::string& name) {
-  return ExecutableDirectory() + Os::ProgramFileName(name);
+  return Os::ExecutableDirectory() + Os::ProgramFileName(name);
 }
 
 ChildOutput RunInDirectory(const std::string& directory, const std::string& program,

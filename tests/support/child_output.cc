@@ -29,11 +29,9 @@ std::string ChildOutput::Value(const std::string& key) const {
   return values.empty() ? "<missing " + key + ">" : values.front();
 }
 
-std::string ExecutableDirectory() { return Os::ExecutableDirectory(); }
-
-std::string ProbePath() { return ExecutableDirectory() + Os::ProgramFileName("zvk_probe"); }
+std::string ProbePath() { return Os::ExecutableDirectory() + Os::ProgramFileName("zvk_probe"); }
 std::string InternalProbePath() {
-  return ExecutableDirectory() + Os::ProgramFileName("zvk_probe_internal");
+  return Os::ExecutableDirectory() + Os::ProgramFileName("zvk_probe_internal");
 }
 
 std::string TempPath(const std::string& stem) {

@@ -20,11 +20,9 @@ struct ChildOutput {
   std::string Value(const std::string& key) const;
 };
 
-// The directory of the running test executable, with a trailing separator.
-std::string ExecutableDirectory();
-
 // The probe that links the shipped client library, and the one built from
-// the library's sources directly, which can also print internal state.
+// the library's sources directly, which can also print internal state. Both
+// lie beside the running test program (Os::ExecutableDirectory).
 std::string ProbePath();
 std::string InternalProbePath();
 
