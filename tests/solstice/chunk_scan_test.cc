@@ -96,10 +96,20 @@ RandomCase MakeRandomCase(std::uint32_t seed) {
   return c;
 }
 
-class DifferentialTest : public ::testing::TestWithParam<bool> {};
+// Once per mode and code path: every path must give the plain scan's
+// matches, progress values and reads.
+class DifferentialTest : public ::testing::TestWithParam<std::tuple<bool, Platform::ScanPath>> {
+ protected:
+  void SetUp() override {
+    if (!Platform::ProcessorSupports(std::get<1>(GetParam()))) {
+      GTEST_SKIP() << "the processor lacks " << Platform::ScanPathName(std::get<1>(GetParam()));
+    }
+  }
+};
 
 TEST_P(DifferentialTest, AgreesWithThePlainScanOnRandomTablesAndFiles) {
-  const bool aligned = GetParam();
+  const bool aligned = std::get<0>(GetParam());
+  const Platform::ScanPath path = std::get<1>(GetParam());
   std::size_t totalMatches = 0;
   for (std::uint32_t seed = 1; seed <= 600; ++seed) {
     RandomCase c = MakeRandomCase(seed);
@@ -120,7 +130,7 @@ TEST_P(DifferentialTest, AgreesWithThePlainScanOnRandomTablesAndFiles) {
     const ReferenceResult expected = ReferenceScan(c.set.chunks(), referenceEnv, c.n, aligned);
     MemoryScanEnvironment env(c.file);
     configure(env);
-    const ScanResult actual = RunScan(table, env, c.n, aligned);
+    const ScanResult actual = RunScan(table, env, c.n, aligned, path);
     ASSERT_EQ(actual.matches, expected.matches)
         << "seed " << seed << " n " << c.n << " file size " << c.file.size();
     ASSERT_EQ(actual.progress, expected.progress) << "seed " << seed;
@@ -132,8 +142,13 @@ TEST_P(DifferentialTest, AgreesWithThePlainScanOnRandomTablesAndFiles) {
   EXPECT_GT(totalMatches, 600u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, DifferentialTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Aligned" : "Rolling"; });
+INSTANTIATE_TEST_SUITE_P(BothModesEveryPath, DifferentialTest,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::ValuesIn(Platform::kAllScanPaths)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Aligned_" : "Rolling_") +
+                                  Platform::ScanPathName(std::get<1>(info.param));
+                         });
 
 // ------------------------------------------------------------ the cases
 

@@ -12,9 +12,9 @@ struct FakeProcessor {
   static std::uint32_t highestLeaf;
   static std::uint32_t leaf1Ecx;
   static int leaf1Queries;
-  static Os::CpuidRegisters Query(std::uint32_t leaf, std::uint32_t subleaf) {
+  static Platform::CpuidRegisters Query(std::uint32_t leaf, std::uint32_t subleaf) {
     EXPECT_EQ(subleaf, 0u);
-    Os::CpuidRegisters r;
+    Platform::CpuidRegisters r;
     if (leaf == 0) {
       r.eax = highestLeaf;
     } else if (leaf == 1) {
@@ -52,7 +52,7 @@ TEST(ProcessorCheckTest, AnswersFromLeafOneBitTwentyWhenLeafOneExists) {
 
 TEST(ProcessorCheckTest, RealProcessorAgreesWithTheCompilersView) {
   __builtin_cpu_init();
-  EXPECT_EQ(Platform::ReportsSse42(&Os::QueryCpuid), __builtin_cpu_supports("sse4.2") != 0);
+  EXPECT_EQ(Platform::ReportsSse42(&Platform::QueryCpuid), __builtin_cpu_supports("sse4.2") != 0);
 }
 
 }  // namespace
