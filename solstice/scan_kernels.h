@@ -19,6 +19,7 @@
 // Thread rule: pure functions.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,6 +60,29 @@ inline bool FilterMayHold(const KeyFilter::View& filter, std::uint32_t wordIndex
                           std::uint32_t maskIndex) {
   const std::uint64_t mask = filter.masks[maskIndex];
   return (filter.words[wordIndex] & mask) == mask;
+}
+
+// The probes of a batch whose word and mask indexes are computed: 64 at a
+// time into a bit set, whose rare set bits then become step numbers. No
+// store depends on a probe's outcome, so the probes' loads all overlap.
+inline std::size_t ProbeBatch(const KeyFilter::View& filter, const std::uint32_t* wordIndexes,
+                              const std::uint32_t* maskIndexes, std::size_t count,
+                              std::uint16_t* possible) {
+  std::size_t found = 0;
+  for (std::size_t base = 0; base < count; base += 64) {
+    const std::size_t end = count - base < 64 ? count - base : 64;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+      bits |= static_cast<std::uint64_t>(
+                  FilterMayHold(filter, wordIndexes[base + i], maskIndexes[base + i]))
+              << i;
+    }
+    while (bits != 0) {
+      possible[found++] = static_cast<std::uint16_t>(base + std::countr_zero(bits));
+      bits &= bits - 1;
+    }
+  }
+  return found;
 }
 
 }  // namespace ZVK::Platform

@@ -137,12 +137,7 @@ ZVK_AVX2 std::size_t RollAndProbeAvx2(const RollJob& job, const KeyFilter::View&
     wordIndexes[t] = static_cast<std::uint32_t>(mixed >> 32) & filter.indexMask;
     maskIndexes[t] = static_cast<std::uint32_t>(mixed >> 20) & kMaskMax;
   }
-  std::size_t possible = 0;
-  for (std::size_t i = 0; i < job.count; ++i) {
-    job.possible[possible] = static_cast<std::uint16_t>(i);
-    possible += FilterMayHold(filter, wordIndexes[i], maskIndexes[i]);
-  }
-  return possible;
+  return ProbeBatch(filter, wordIndexes, maskIndexes, job.count, job.possible);
 }
 
 }  // namespace
