@@ -96,6 +96,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
       "SolsticeNative's rolling chunk scan.",
       "chunk-scan");
   app.footer(kFooter);
+  // Paths such as /home/x are arguments, never options, on Windows too.
+  app.allow_windows_style_options(false);
   app.add_option("SOURCE", options->source,
                  "The basis file, cut into chunks of the block size and a short last one; "
                  "with --table, a table file")
