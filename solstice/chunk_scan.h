@@ -11,8 +11,10 @@
 // last chunk behind unmatched data.
 //
 // The file is read in blocks of n bytes into one buffer; the window has a
-// ring of its own. Those two buffers are all the memory a scan takes, apart
-// from the digest texts it hands out.
+// ring of its own (a whole block read into an empty window trades places
+// with the ring instead of being copied). Those two buffers and a batch of
+// 256 steps' sums are all the memory a scan takes, apart from the digest
+// texts it hands out, whatever the file's size.
 //
 // Thread rule: the scan runs on the calling thread and calls `progress`
 // there. It only reads the table, holding the table's lease from start to
