@@ -168,8 +168,8 @@ std::int32_t ScanOnce(const std::filesystem::path& path, const Platform::ChunkTa
   const Os::NativeFile file = Os::OpenFileForReading(path.string(), &error);
   if (file == Os::kInvalidNativeFile) std::abort();
   Platform::OsScanEnvironment environment(file);
-  const std::int32_t count = Platform::ScanFileForChunks(
-      table, environment, n, matches.data(), nullptr, aligned, Platform::ScanPath::kAvx2);
+  const std::int32_t count = Platform::ScanFileForChunks(table, environment, n, matches.data(),
+                                                         nullptr, aligned, scanPath);
   Os::CloseFile(file);
   for (std::int32_t i = 0; i < count; ++i) {
     Os::TaskMemFree(matches[i].digest);

@@ -22,9 +22,12 @@ void AppendPortable(const std::uint8_t* bytes, std::size_t count, std::uint32_t*
 }
 
 std::size_t RollAndProbePortable(const RollJob& job, const KeyFilter::View& filter) {
+  // First the sums and the filter words of the whole batch, then the
+  // probes (ProbeBatch), whose loads then overlap.
+  std::uint32_t wordIndexes[KeyFilter::kMaxBatch];
+  std::uint32_t maskIndexes[KeyFilter::kMaxBatch];
   std::uint32_t a = job.sumA;
   std::uint32_t b = job.sumB;
-  std::size_t possible = 0;
   for (std::size_t t = 0; t < job.count; ++t) {
     const std::uint32_t x = job.leaving[t];
     a += job.entering[t] - x;
@@ -32,13 +35,10 @@ std::size_t RollAndProbePortable(const RollJob& job, const KeyFilter::View& filt
     job.sumsA[t] = a;
     job.sumsB[t] = b;
     const std::uint64_t mixed = KeyFilter::Mix(a & 0xFFFFFF, b & 0xFFFFFF);
-    // Without a branch: every step is written, and counted when it may hit.
-    job.possible[possible] = static_cast<std::uint16_t>(t);
-    possible +=
-        FilterMayHold(filter, static_cast<std::uint32_t>(mixed >> 32) & filter.indexMask,
-                      static_cast<std::uint32_t>(mixed >> 20) & (KeyFilter::kBitMaskCount - 1));
+    wordIndexes[t] = static_cast<std::uint32_t>(mixed >> 32) & filter.indexMask;
+    maskIndexes[t] = static_cast<std::uint32_t>(mixed >> 20) & (KeyFilter::kBitMaskCount - 1);
   }
-  return possible;
+  return ProbeBatch(filter, wordIndexes, maskIndexes, job.count, job.possible);
 }
 
 }  // namespace
