@@ -2,6 +2,7 @@
 #include "solstice/chunk_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <ranges>
@@ -33,15 +34,25 @@ std::uint64_t DigestHash(const std::uint8_t* digest) {
   return hash;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;  // uppercase too: a window's text is lowercase
-}
+// The value of each lowercase hexadecimal digit, -1 for every other byte
+// (uppercase too: a window's text is lowercase).
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+  std::array<std::int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) {
+    values[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+                : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                                       : std::int8_t{-1};
+  }
+  return values;
+}();
+
+int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // The 32 bytes of a text of 64 lowercase hexadecimal digits; false for any
 // other text.
 bool ParseCanonical(const char* text, std::uint8_t (&digest)[kDigestSize]) {
+  // A digit at a time, so that a shorter text ends at its zero byte before
+  // anything past it is read.
   for (std::size_t i = 0; i < kDigestSize; ++i) {
     const int high = HexValue(text[2 * i]);
     if (high < 0) return false;
@@ -50,6 +61,19 @@ bool ParseCanonical(const char* text, std::uint8_t (&digest)[kDigestSize]) {
     digest[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
   return text[kDigestTextLength] == '\0';
+}
+
+// The first 8 bytes of a digest text, when its first 16 characters are
+// lowercase hexadecimal digits.
+bool ParseHexPrefix(const char* text, std::uint8_t (&bytes)[8]) {
+  for (std::size_t i = 0; i < 8; ++i) {
+    const int high = HexValue(text[2 * i]);
+    if (high < 0) return false;
+    const int low = HexValue(text[2 * i + 1]);
+    if (low < 0) return false;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return true;
 }
 
 std::size_t PowerOfTwoAtLeast(std::size_t wanted) {
@@ -69,7 +93,10 @@ bool ChunkTable::AddRecords(const ChunkRecord* records, std::int32_t count) noex
   // grows what it needs on its own.
   const std::size_t total = entries_.size() + static_cast<std::size_t>(count);
   try {
-    if (total <= kMaxEntries) entries_.reserve(total);
+    // Doubling at least, so that one record per call stays amortised O(1).
+    if (total <= kMaxEntries && total > entries_.capacity()) {
+      entries_.reserve(std::max(total, 2 * entries_.capacity()));
+    }
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
@@ -79,7 +106,23 @@ bool ChunkTable::AddRecords(const ChunkRecord* records, std::int32_t count) noex
     GrowFilter(total);
   }
   bool complete = true;
+  constexpr std::int32_t kPrefetchDistance = 8;
   for (std::int32_t i = 0; i < count; ++i) {
+    // Each record's slots lie at random in arrays far larger than the
+    // caches; asking for a later record's weak slot and filter word now
+    // overlaps those misses with this record's work.
+    if (i + 2 * kPrefetchDistance < count && records[i + 2 * kPrefetchDistance].digest) {
+      __builtin_prefetch(records[i + 2 * kPrefetchDistance].digest);
+    }
+    if (i + kPrefetchDistance < count) {
+      const ChunkRecord& later = records[i + kPrefetchDistance];
+      __builtin_prefetch(&weakSlots_[Slot(KeyHash(later.weakKey), weakSlots_.size())]);
+      filter_.Prefetch(later.weakKey);
+      std::uint8_t head[8];
+      if (later.digest != nullptr && ParseHexPrefix(later.digest, head)) {
+        __builtin_prefetch(&strongSlots_[Slot(DigestHash(head), strongSlots_.size())]);
+      }
+    }
     if (records[i].digest == nullptr) continue;
     if (!Add(records[i])) {
       complete = false;

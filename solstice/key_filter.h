@@ -77,6 +77,11 @@ class KeyFilter {
     words_[(mixed >> 32) & indexMask_] |= kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
   }
 
+  // Asks the processor to bring the word of `key` into the cache.
+  void Prefetch(std::uint64_t key) const {
+    __builtin_prefetch(&words_[(Mix(key) >> 32) & indexMask_]);
+  }
+
   bool MayContain(std::uint64_t key) const {
     const std::uint64_t mixed = Mix(key);
     const std::uint64_t mask = kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
