@@ -83,8 +83,9 @@ if [ "$(find "$folder" -type f 2>/dev/null | wc -l)" -ne 64 ]; then
   rm -rf "$folder"
   mkdir -p "$folder"
   for ((i = 0; i < 64; i++)); do
-    openssl enc -aes-128-ctr -nosalt -pass "pass:folder$i" -pbkdf2 </dev/zero 2>/dev/null |
-      head -c $((64 << 20)) >"$folder/file-$i.bin"
+    # openssl ends on the broken pipe once head has its bytes.
+    { openssl enc -aes-128-ctr -nosalt -pass "pass:folder$i" -pbkdf2 </dev/zero 2>/dev/null ||
+        true; } | head -c $((64 << 20)) >"$folder/file-$i.bin"
   done
 fi
 build/linux-x64/bin/chunk-scan -b 64k "$files/basis.bin" "$folder" 2>/dev/null |
