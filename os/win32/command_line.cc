@@ -2,8 +2,11 @@
 // CommandLineToArgvW.
 #include "os/command_line.h"
 
-#include <shellapi.h>
+// <windows.h> must come first: <shellapi.h> depends on it.
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 
 namespace ZVK::Os {
 
