@@ -17,6 +17,7 @@ namespace ZVK.Platform
     {
       SetHandle(handle);
       Type = (MessageType)Exports.Api.Message_GetType(handle);
+      RequestId = Exports.Api.Message_GetRequestID(handle);
     }
 
     public override bool IsInvalid
@@ -31,6 +32,10 @@ namespace ZVK.Platform
     }
 
     public MessageType Type { get; private set; }
+
+    // The id that the request call returned for the request this message
+    // answers (for an answer to AppRequest.Send, the id Send returned).
+    public ulong RequestId { get; private set; }
 
     // The views: the message's record when it is of that kind, else null
     // (the library then logs one line naming the real type; compare Type

@@ -72,6 +72,18 @@ namespace ZVK.Platform
       }
     }
 
+    // Off by default: a request whose pipe exchange fails (no pipe, a failed
+    // write or read, the host closing the pipe) then gives no message. When
+    // on, such a request of a kind that has a message delivers one message of
+    // its kind with its request id, whose record has IsResponseError set and
+    // the failure's text as ErrorMessage; analytics events still give
+    // nothing. Applies to requests whose exchange ends after the call; may
+    // be called before Initialize.
+    public static void SetTransportErrorMessages(bool enabled)
+    {
+      Exports.Api.SetTransportErrorMessages(enabled);
+    }
+
     // ---- Requests
 
     // Logs the user in with "public_profile".

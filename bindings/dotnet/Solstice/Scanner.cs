@@ -145,7 +145,6 @@ namespace ZVK.Solstice
       readonly IProgress<long> progress;
       readonly CancellationToken cancellation;
       ExceptionDispatchInfo failure;
-      bool cancelled;
 
       internal ScanWatcher(IProgress<long> progress, CancellationToken cancellation)
       {
@@ -162,13 +161,12 @@ namespace ZVK.Solstice
       {
         try
         {
-          if (cancellation.IsCancellationRequested)
+          if (!cancellation.IsCancellationRequested && progress != null)
           {
-            cancelled = true;
-            return 0;
+            progress.Report((long)offset);
           }
-          if (progress != null) progress.Report((long)offset);
-          return 1;
+          // A handler may have cancelled.
+          return (byte)(cancellation.IsCancellationRequested ? 0 : 1);
         }
         catch (Exception e)
         {
@@ -181,7 +179,7 @@ namespace ZVK.Solstice
       {
         GC.KeepAlive(Callback);
         if (failure != null) failure.Throw();
-        if (cancelled) throw new OperationCanceledException(cancellation);
+        cancellation.ThrowIfCancellationRequested();
       }
     }
   }

@@ -39,6 +39,8 @@ namespace ZVK.Platform.Interop
     IntPtr PopMessage();
     void FreeMessage(IntPtr message);
     int Message_GetType(IntPtr message);
+    ulong Message_GetRequestID(IntPtr message);
+    void SetTransportErrorMessages(bool enabled);
     IntPtr Message_AccessToken(IntPtr message);
     IntPtr Message_FeedShare(IntPtr message);
     IntPtr Message_Purchase(IntPtr message);
