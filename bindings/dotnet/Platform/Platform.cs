@@ -73,7 +73,8 @@ namespace ZVK.Platform
     }
 
     // Off by default: a request whose pipe exchange fails (no pipe, a failed
-    // write or read, the host closing the pipe) then gives no message. When
+    // write or read, the host closing the pipe, a time-out) then gives no
+    // message. When
     // on, such a request of a kind that has a message delivers one message of
     // its kind with its request id, whose record has IsResponseError set and
     // the failure's text as ErrorMessage; analytics events still give
@@ -82,6 +83,24 @@ namespace ZVK.Platform
     public static void SetTransportErrorMessages(bool enabled)
     {
       Exports.Api.SetTransportErrorMessages(enabled);
+    }
+
+    // How long a request waits for its answer to begin; TimeSpan.Zero, the
+    // default, waits without limit. A request whose answer has not begun in
+    // time fails ("The server did not answer in time.", a failed exchange as
+    // above) and the library drops that connection; the next request
+    // connects again. Requests wait for the pipe one after another, so a
+    // host that never answers holds later requests back until this runs out.
+    // Applies to answers waited for after the call; may be called before
+    // Initialize.
+    public static void SetRequestTimeout(TimeSpan timeout)
+    {
+      double milliseconds = Math.Ceiling(timeout.TotalMilliseconds);
+      if (milliseconds < 0 || milliseconds > uint.MaxValue)
+      {
+        throw new ArgumentOutOfRangeException("timeout");
+      }
+      Exports.Api.SetRequestTimeout((uint)milliseconds);
     }
 
     // ---- Requests

@@ -1,7 +1,6 @@
-// Pipe exchanges that fail, with and without the transport error messages.
-// Run in a process of its own: once the host has closed the pipe, the
-// library keeps its broken stream for the rest of the process, and every
-// later exchange fails too.
+// Pipe exchanges that fail, with and without the transport error messages,
+// and the request time-out. A process of its own: a host that answers late
+// holds every other request back.
 using System;
 using System.Diagnostics;
 using System.Threading;
@@ -19,6 +18,13 @@ namespace ZVK.Tests.Transport
     public void StartTheSession()
     {
       PlatformSession.Start();
+    }
+
+    [TearDown]
+    public void Defaults()
+    {
+      P.SetTransportErrorMessages(false);
+      P.SetRequestTimeout(TimeSpan.Zero);
     }
 
     // True when a message for `id` pops within `milliseconds`.
@@ -41,15 +47,17 @@ namespace ZVK.Tests.Transport
       return false;
     }
 
-    [Test]
-    public void FailedExchangesGiveErrorMessagesOnlyWhenAskedFor()
+    static void AssertConnected()
     {
-      using (Message m = PlatformSession.WaitFor(P.FeedShare("before")))
+      using (Message m = PlatformSession.WaitFor(P.FeedShare("after")))
       {
-        Assert.AreEqual(9001UL, m.FeedShare.PostId);
+        Assert.AreEqual(9001UL, m.FeedShare.PostId, "the next request connects again");
       }
+    }
 
-      // The host closes the pipe without answering.
+    [Test]
+    public void ClosedPipeGivesAnErrorMessageOnlyWhenAskedFor()
+    {
       P.SetTransportErrorMessages(true);
       ulong dropped = P.FeedShare("drop");
       using (Message m = PlatformSession.WaitFor(dropped))
@@ -59,36 +67,60 @@ namespace ZVK.Tests.Transport
         StringAssert.StartsWith("Failed to", m.FeedShare.ErrorMessage);
         Assert.AreEqual(0UL, m.FeedShare.PostId);
       }
+      AssertConnected();
 
-      // Off: a failed exchange gives nothing.
       P.SetTransportErrorMessages(false);
-      Assert.IsFalse(Answered(P.FeedShare("after"), 1500));
+      Assert.IsFalse(Answered(P.FeedShare("drop"), 1500));
+      AssertConnected();
+    }
 
-      // On again: every kind of request gives one message of its own kind.
+    // The host drops the request after a feed share to "host:drop-next".
+    [TestCase(MessageType.AccessToken)]
+    [TestCase(MessageType.Purchase)]
+    [TestCase(MessageType.AppRequest)]
+    [TestCase(MessageType.EmberAccessToken)]
+    public void FailedRequestOfEachKindGivesAMessageOfItsKind(MessageType type)
+    {
       P.SetTransportErrorMessages(true);
-      var requests = new[] {
-        Tuple.Create(P.Login(), MessageType.AccessToken),
-        Tuple.Create(P.PurchaseIap("sword"), MessageType.Purchase),
-        Tuple.Create(P.AppRequest("hi"), MessageType.AppRequest),
-        Tuple.Create(P.FetchEmberAccessToken(), MessageType.EmberAccessToken),
-      };
-      foreach (var request in requests)
+      PlatformSession.WaitFor(P.FeedShare("host:drop-next")).Dispose();
+      ulong id = 0;
+      switch (type)
       {
-        using (Message m = PlatformSession.WaitFor(request.Item1))
-        {
-          Assert.AreEqual(request.Item2, m.Type);
-          Assert.AreEqual(request.Item1, m.RequestId);
-        }
+        case MessageType.AccessToken: id = P.Login(); break;
+        case MessageType.Purchase: id = P.PurchaseIap("sword"); break;
+        case MessageType.AppRequest: id = P.AppRequest("hi"); break;
+        case MessageType.EmberAccessToken: id = P.FetchEmberAccessToken(); break;
       }
-      using (Message m = PlatformSession.WaitFor(P.Login()))
+      using (Message m = PlatformSession.WaitFor(id))
       {
-        AccessToken token = m.AccessToken;
-        Assert.IsTrue(token.IsResponseError);
-        StringAssert.StartsWith("Failed to", token.ErrorMessage);
-        Assert.IsFalse(token.IsValid);
-        Assert.AreEqual("", token.Token);
+        Assert.AreEqual(type, m.Type);
+        MessageRecord record = m.AccessToken ?? m.Purchase ?? m.AppRequest ??
+                               (MessageRecord)m.EmberAccessToken;
+        Assert.IsTrue(record.IsResponseError);
+        StringAssert.StartsWith("Failed to", record.ErrorMessage);
       }
-      P.SetTransportErrorMessages(false);
+      AssertConnected();
+    }
+
+    [Test]
+    public void LateAnswerRunsIntoTheTimeout()
+    {
+      P.SetTransportErrorMessages(true);
+      P.SetRequestTimeout(TimeSpan.FromMilliseconds(300));
+      var clock = Stopwatch.StartNew();
+      using (Message m = PlatformSession.WaitFor(P.FeedShare("late")))
+      {
+        Assert.Less(clock.ElapsedMilliseconds, 2500, "the host answers after 3 s");
+        Assert.IsTrue(m.FeedShare.IsResponseError);
+        Assert.AreEqual("The server did not answer in time.", m.FeedShare.ErrorMessage);
+      }
+      P.SetRequestTimeout(TimeSpan.Zero);
+      // The host's pipe is busy (it takes one game at a time) until its late
+      // answer is out.
+      Thread.Sleep((int)Math.Max(0, 3500 - clock.ElapsedMilliseconds));
+      AssertConnected();
+      Assert.Throws<ArgumentOutOfRangeException>(
+          () => P.SetRequestTimeout(TimeSpan.FromMilliseconds(-1)));
     }
   }
 }

@@ -9,6 +9,7 @@
 // The options go last because the program is Mono running a test runner,
 // whose own arguments come first; the library finds "/pn" anywhere on the
 // command line.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -43,6 +44,7 @@ std::string Element(const std::string& name, const std::string& text) {
 struct Reply {
   enum class Kind { kAnswer, kDrop } kind = Kind::kAnswer;
   std::string answer;
+  int delayMs = 0;  // waits this long before answering
 };
 
 class AnswerBook {
@@ -51,12 +53,20 @@ class AnswerBook {
   // a test chooses the host's behaviour through its own request:
   //   "error"  an answer with an "Error" text;    "cancel" a cancelled one;
   //   "drop"   the host closes the pipe unanswered;
+  //   "host:drop-next" answered, and the next request of any kind is
+  //            dropped;
+  //   "late"   the answer comes after three seconds;
   //   "host:requests" the "Error" text holds every request received so far,
   //            one per line, so a test can see the documents it caused.
   // Purchases echo what they were given; product id "declined" fails.
   Reply AnswerFor(const std::string& request) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::string name = ZVK::Host::OuterElementName(request);
+    if (dropNext_) {
+      dropNext_ = false;
+      requests_.push_back(request);
+      return Reply{Reply::Kind::kDrop, "", 0};
+    }
     if (name == "LoginRequest") {
       requests_.push_back(request);
       ++logins_;
@@ -80,8 +90,11 @@ class AnswerBook {
       if (to == "cancel") {
         return Answered(Element("FeedShareResponse", Element("Cancelled", "true")));
       }
-      if (to == "drop") return Reply{Reply::Kind::kDrop, ""};
-      return Answered(Element("FeedShareResponse", Element("PostId", "9001")));
+      if (to == "drop") return Reply{Reply::Kind::kDrop, "", 0};
+      dropNext_ = to == "host:drop-next";
+      Reply reply = Answered(Element("FeedShareResponse", Element("PostId", "9001")));
+      if (to == "late") reply.delayMs = 3000;
+      return reply;
     }
     requests_.push_back(request);
     if (name == "PayRequest") {
@@ -133,11 +146,12 @@ class AnswerBook {
   }
 
  private:
-  static Reply Answered(std::string answer) { return Reply{Reply::Kind::kAnswer, answer}; }
+  static Reply Answered(std::string answer) { return Reply{Reply::Kind::kAnswer, answer, 0}; }
 
   std::mutex mutex_;
   std::vector<std::string> requests_;
   int logins_ = 0;
+  bool dropNext_ = false;
 };
 
 void Serve(ZVK::Host::PlatformHost& host, AnswerBook& book) {
@@ -150,6 +164,7 @@ void Serve(ZVK::Host::PlatformHost& host, AnswerBook& book) {
     while (auto request = host.ReadRequest(-1)) {
       const Reply reply = book.AnswerFor(*request);
       if (reply.kind == Reply::Kind::kDrop) break;
+      if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
       host.Answer(reply.answer);
     }
     // Also clears what was read past the last request.

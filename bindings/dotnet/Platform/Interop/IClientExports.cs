@@ -41,6 +41,7 @@ namespace ZVK.Platform.Interop
     int Message_GetType(IntPtr message);
     ulong Message_GetRequestID(IntPtr message);
     void SetTransportErrorMessages(bool enabled);
+    void SetRequestTimeout(uint milliseconds);
     IntPtr Message_AccessToken(IntPtr message);
     IntPtr Message_FeedShare(IntPtr message);
     IntPtr Message_Purchase(IntPtr message);
