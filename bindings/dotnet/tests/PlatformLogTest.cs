@@ -96,6 +96,8 @@ namespace ZVK.Tests.Platform
       StringAssert.StartsWith("ZVK_Message: ", heard[0]);
 
       AppDomain.Unload(scripts);
+      GC.Collect();
+      GC.WaitForPendingFinalizers();
       // A sink left behind would call into the unloaded domain here.
       LogOneLine();
       LogOneLine();

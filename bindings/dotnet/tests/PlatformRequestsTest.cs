@@ -127,7 +127,7 @@ namespace ZVK.Tests.Platform
     [Test]
     public void AppRequestSentByThePlatformCannotBeSentAgain()
     {
-      using (Message m = WaitFor(P.AppRequest("join me", "send", "obj", "11,22", null, null, 5,
+      using (Message m = WaitFor(P.AppRequest("join me", "send", "obj", "11,22", "f1", "x1", 5,
                                               "data", "title")))
       {
         Assert.AreEqual(MessageType.AppRequest, m.Type);
@@ -137,6 +137,12 @@ namespace ZVK.Tests.Platform
         Assert.IsTrue(r.HasBeenSent);
         Assert.AreEqual(0UL, r.Send());
       }
+      StringAssert.Contains("<Message>join me</Message><ActionType>send</ActionType>" +
+                                "<ObjectId>obj</ObjectId><To>11,22</To><Filters>f1</Filters>" +
+                                "<ExcludeIDs>x1</ExcludeIDs><MaxRecipients>5</MaxRecipients>" +
+                                "<Data>data</Data><Title>title</Title>" +
+                                "<PreSendCallback>0</PreSendCallback>",
+                            PlatformSession.HostRequests());
     }
 
     [Test]
