@@ -65,7 +65,8 @@ bool NamedPipeConnection::AnswerEnd::Complete(const std::string& answer) {
   return Complete(answer);
 }
 
-NamedPipeConnection::NamedPipeConnection(std::string pipeName) : pipeName_(std::move(pipeName)) {
+NamedPipeConnection::NamedPipeConnection(std::string pipeName, bool openable)
+    : pipeName_(std::move(pipeName)), openable_(openable) {
   if (pipeName_.empty()) throw "Pipename cannot be empty";
 }
 
@@ -89,6 +90,10 @@ void NamedPipeConnection::Install(std::shared_ptr<NamedPipeStream> stream) {
 }
 
 std::shared_ptr<NamedPipeStream> NamedPipeConnection::Open(std::uint32_t* error) {
+  if (!openable_) {
+    if (error != nullptr) *error = Os::kErrorInvalidName;
+    return nullptr;
+  }
   const std::string path = Os::PipePathForName(pipeName_);
   std::uint32_t code = 0;
   std::unique_ptr<Os::PipeClient> client = Os::PipeClient::Open(path, &code);

@@ -33,8 +33,11 @@ namespace ZVK::Platform {
 class NamedPipeConnection {
  public:
   // Stores `pipeName` (without the "\\.\pipe\" prefix); does not touch the
-  // pipe. Throws the text "Pipename cannot be empty" for an empty name.
-  explicit NamedPipeConnection(std::string pipeName);
+  // pipe. Throws the text "Pipename cannot be empty" for an empty name. A
+  // connection whose name is not `openable` (it lost characters on its way
+  // from the command line) never connects: every Connect fails with
+  // kErrorInvalidName, as for a name holding '\' or '/'.
+  explicit NamedPipeConnection(std::string pipeName, bool openable = true);
   NamedPipeConnection(const NamedPipeConnection&) = delete;
   NamedPipeConnection& operator=(const NamedPipeConnection&) = delete;
 
@@ -79,6 +82,7 @@ class NamedPipeConnection {
   Result<std::string> ReadAnswer(NamedPipeStream& stream);
 
   const std::string& pipeName() const { return pipeName_; }
+  bool openable() const { return openable_; }
 
   // The current stream, or null when none is open. For tests and
   // diagnostics: the stream may be replaced at any time by another thread.
@@ -113,6 +117,7 @@ class NamedPipeConnection {
   void Drop(const std::shared_ptr<NamedPipeStream>& stream);
 
   const std::string pipeName_;
+  const bool openable_;
   Mutex exchangeMutex_;
   mutable Mutex streamMutex_;
   // Exchanges hold their own reference while they use a stream, so a stream
