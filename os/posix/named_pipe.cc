@@ -340,10 +340,12 @@ bool PipeServer::Write(const void* buffer, std::uint32_t count, std::uint32_t* e
 void PipeServer::DisconnectClient() {
   State& s = *state_;
   if (s.client == kNoDescriptor) return;
-  CloseDescriptor(s.client);
-  // Ready for the next client at once; a failure shows at WaitForClient.
+  // Listening again before the client is closed: a client that reconnects
+  // the moment it sees the close finds the pipe served. A failure shows at
+  // WaitForClient.
   std::uint32_t ignored;
   s.Listen(&ignored);
+  CloseDescriptor(s.client);
 }
 
 void PipeServer::Interrupt() {

@@ -306,8 +306,8 @@ TEST(LibraryProcessTest, ARequestTimeOutEndsAnUnansweredRequestAndNothingWaitsFo
   // again, fail to connect or run out of time themselves. None waits for
   // ever. (The pipe-level tests check the recovery step by step.)
   ASSERT_EQ(messages.size(), 7u) << out.text;
-  EXPECT_NE(messages[0].find("|1|The server did not answer in time."), std::string::npos)
-      << out.text;
+  const std::string first = "1|" + out.Values("call")[0] + "|1|The server did not answer in time.";
+  EXPECT_NE(std::find(messages.begin(), messages.end(), first), messages.end()) << out.text;
   for (const std::string& line : messages) {
     const bool answered = line.size() >= 3 && line.substr(line.size() - 3) == "|0|";
     const bool failed =
