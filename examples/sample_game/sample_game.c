@@ -251,16 +251,10 @@ static void MakeRequests(PendingList* list) {
   fflush(stdout);
 }
 
-static double Now(void) {
-  struct timespec now;
-  timespec_get(&now, TIME_UTC);
-  return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
-}
-
 /* Polls for answers as a game does once a frame, until every request has
  * its answer or `timeout` seconds have passed. */
 static int WaitForAnswers(PendingList* list, double timeout) {
-  const double start = Now();
+  const time_t start = time(NULL);
   while (WaitingCount(list) > 0) {
     zvkMessage* message = zvk_PopMessage();
     if (message != NULL) {
@@ -268,7 +262,7 @@ static int WaitForAnswers(PendingList* list, double timeout) {
       zvk_FreeMessage(message); /* frees the record too */
       continue;
     }
-    if (Now() - start > timeout) {
+    if (difftime(time(NULL), start) > timeout) {
       printf("sample game: no answer after %.0f s to:", timeout);
       for (int i = 0; i < list->count; ++i) {
         if (!list->requests[i].answered) {
@@ -279,9 +273,10 @@ static int WaitForAnswers(PendingList* list, double timeout) {
       printf("\n");
       return 1;
     }
-    /* The next frame, about 16 ms later. */
-    const double frame = Now() + 0.016;
-    while (Now() < frame) {
+    /* The next frame, about 16 ms later (standard C has no sleep; a real
+     * game draws its frame here). */
+    const clock_t frame = clock() + CLOCKS_PER_SEC / 60;
+    while (clock() < frame) {
     }
   }
   printf("sample game: every request has its answer\n");

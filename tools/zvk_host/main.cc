@@ -124,7 +124,10 @@ int Run(const Options& options) {
     host = std::make_unique<ZVK::Host::PlatformHost>(options.pipe);
   } catch (const ZVK::Host::HostError& e) {
     const std::uint32_t code = e.systemError();
-    const bool inUse = code == ZVK::Os::kErrorAlreadyExists || code == ZVK::Os::kErrorAccessDenied;
+    // Linux reports a name in use as "already exists"; Windows as "access
+    // denied" or, for a single-instance pipe, "busy".
+    const bool inUse = code == ZVK::Os::kErrorAlreadyExists ||
+                       code == ZVK::Os::kErrorAccessDenied || code == ZVK::Os::kErrorPipeBusy;
     return Fail("cannot serve the pipe '" + options.pipe + "'" +
                 (inUse ? ": the name is already in use" : "") + " (" +
                 ZVK::Host::SystemErrorText(code) + ")");
