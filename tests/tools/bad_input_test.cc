@@ -69,11 +69,14 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
   EXPECT_EQ(checked.exitCode, 0);
   EXPECT_EQ(Lines(checked.output), std::vector<std::string>{good + ": a valid scenario: fine"});
 
-  const HostRun missing = RunHost({"--scenario", good + ".missing", ScriptedGamePath()});
-  EXPECT_EQ(missing.exitCode, 2);
-  EXPECT_EQ(missing.errors.rfind("zvk_host: " + good + ".missing: cannot read the scenario: ", 0),
-            0u)
-      << missing.errors;
+  // A file that is not there, and a directory: the system's reason follows.
+  for (const std::string& unreadable : {good + ".missing", ExecutableDirectory()}) {
+    const HostRun run = RunHost({"--scenario", unreadable, ScriptedGamePath()});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errors.rfind("zvk_host: " + unreadable + ": cannot read the scenario: ", 0), 0u)
+        << run.errors;
+    EXPECT_EQ(run.output, "");
+  }
   for (const std::string& file : {bad, broken, good}) std::remove(file.c_str());
 }
 

@@ -163,22 +163,23 @@ TEST(DevHostTest, ScenariosChangeWhatTheGameReads) {
 }
 
 // After the host closed the pipe, the next request connects again and is
-// answered. Disabled until the client library drops a stream whose host end
-// is gone: today every later write goes to the dead stream and fails.
-TEST(DevHostTest, DISABLED_TheRequestAfterACloseIsAnsweredOnAFreshConnection) {
+// answered: the host waits for the game again after each close.
+TEST(DevHostTest, TheRequestAfterACloseIsAnsweredOnAFreshConnection) {
   const ChildOutput out =
       RunScripted(R"({"login": [{"close": true}]})", {"--transport-errors", "login", "feed_share"});
   ASSERT_EQ(out.exitCode, 0) << out.text;
   const auto record = RecordLines(out, 1);
   EXPECT_TRUE(Contains(record, "zvk_FeedShare_GetPostID=5001")) << out.text;
+  EXPECT_TRUE(Contains(RecordLines(out, 0), "zvk_Error_IsResponseError=true")) << out.text;
   EXPECT_NE(out.text.find("  closes          1"), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find("  answers         1"), std::string::npos) << out.text;
 }
 
 TEST(DevHostTest, DelayAndTranscript) {
   const std::string transcript = TempPath("zvk-transcript");
-  const ChildOutput out = RunScripted(R"({"feed_share": {"delay_ms": 300}})",
-                                      {"login", "feed_share", "pay_premium"},
-                                      {"--quiet", "--transcript", transcript});
+  const ChildOutput out =
+      RunScripted(R"({"feed_share": {"delay_ms": 300}})", {"login", "feed_share", "pay_premium"},
+                  {"--quiet", "--transcript", transcript});
   ASSERT_EQ(out.exitCode, 0) << out.text;
   EXPECT_TRUE(Contains(RecordLines(out, 1), "zvk_FeedShare_GetPostID=5001"));
   std::vector<nlohmann::json> events;
@@ -235,8 +236,8 @@ TEST(DevHostTest, LiveOutputShowsRequestsAndAnswersQuietShowsOnlyTheSummary) {
 }
 
 TEST(DevHostTest, ExitsWithTheGamesStatusAndPassesItsArgumentsAndAppRequestIds) {
-  const ChildOutput out =
-      RunScripted("", {"--exit", "7", "login"}, {"--quiet", "--app-request-ids", "11,22"});
+  // "--" ends the host's options.
+  const ChildOutput out = RunScripted("", {"--exit", "7", "login"}, {"--quiet", "--"});
   EXPECT_EQ(out.exitCode, 7) << out.text;
   EXPECT_NE(out.text.find("  game exit status 7"), std::string::npos) << out.text;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "tests/tools/host_runs.h"
 
@@ -16,6 +17,29 @@ void ExpectLines(const std::string& output, const std::vector<std::string>& expe
   }
 }
 
+// Every call the game names ("sample game: CALL -> request N") is followed
+// by its answer ("sample game: answer to CALL (request N): TYPE"), matched by
+// the id the call returned. Returns the calls with their answer types.
+std::map<std::string, std::string> AnswersByCall(const std::string& output) {
+  std::map<std::string, std::string> calls;  // call -> "request N"
+  std::map<std::string, std::string> answers;
+  const std::string prefix = "sample game: ";
+  for (const std::string& line : Lines(output)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    const size_t arrow = line.find(" -> request ");
+    if (arrow != std::string::npos) {
+      calls[line.substr(prefix.size(), arrow - prefix.size())] = line.substr(arrow + 4);
+    }
+  }
+  for (const auto& [call, request] : calls) {
+    const std::string answer = prefix + "answer to " + call + " (" + request + "): ";
+    for (const std::string& line : Lines(output)) {
+      if (line.rfind(answer, 0) == 0) answers[call] = line.substr(answer.size());
+    }
+  }
+  return answers;
+}
+
 TEST(SampleGameUnderHostTest, EveryRequestIsAnsweredAndPrinted) {
   const HostRun run = RunHost({"--app-request-ids", "11,22", SampleGamePath(), "--timeout", "60"});
   ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
@@ -23,14 +47,10 @@ TEST(SampleGameUnderHostTest, EveryRequestIsAnsweredAndPrinted) {
                               "sample game: zvk_PlatformInitializeWindows(\"1234\") = 0",
                               "sample game: started for 2 app request id(s)",
                               "    app request id 1: 22",
-                              "sample game: answer to zvk_Login_WithScopes (request 1): "
-                              "zvk_AccessToken",
                               "    token              dev-access-token-1",
                               "    permissions        public_profile email user_friends",
                               "    logged in          yes",
-                              "sample game: answer to zvk_FeedShare (request 2): zvk_FeedShare",
                               "    post id            5001",
-                              "sample game: answer to zvk_PurchaseIAP (request 3): zvk_Purchase",
                               "    amount             300",
                               "    currency           EUR",
                               "    product id         https://example.com/products/sword",
@@ -49,6 +69,16 @@ TEST(SampleGameUnderHostTest, EveryRequestIsAnsweredAndPrinted) {
                               "  answers         11",
                               "  game exit status 0",
                           });
+  const std::map<std::string, std::string> answers = {
+      {"zvk_Login_WithScopes", "zvk_AccessToken"},
+      {"zvk_FeedShare", "zvk_FeedShare"},
+      {"zvk_PurchaseIAP", "zvk_Purchase"},
+      {"zvk_PurchaseIAPWithProductURL", "zvk_Purchase"},
+      {"zvk_PayPremium", "zvk_Purchase"},
+      {"zvk_AppRequestWithPreSendCallback", "zvk_AppRequest"},
+      {"zvk_AppRequest_Send", "zvk_AppRequest"},
+      {"zvk_FetchEmberAccessToken", "zvk_EmberAccessToken"}};
+  EXPECT_EQ(AnswersByCall(run.output), answers) << run.output;
   // The form data parameters travel in key order.
   EXPECT_NE(run.output.find("                 Key    character"), std::string::npos);
 }
@@ -86,7 +116,7 @@ TEST(SampleGameUnderHostTest, ARequestLeftUnansweredIsNamedAfterTheTimeOut) {
     return line.rfind("sample game: no answer after 3 s to: ", 0) == 0;
   });
   ASSERT_NE(named, lines.end()) << run.output;
-  EXPECT_NE(named->find(" zvk_FetchEmberAccessToken (request 10)"), std::string::npos) << *named;
+  EXPECT_NE(named->find(" zvk_FetchEmberAccessToken (request "), std::string::npos) << *named;
   EXPECT_NE(run.output.find("  never answered  1"), std::string::npos) << run.output;
 }
 

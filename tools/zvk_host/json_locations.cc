@@ -54,9 +54,10 @@ size_t JsonLocations::SkipSpace(size_t at) const {
   return at;
 }
 
-// Past the string whose opening quote is at `at`. Escapes are kept as
-// written except the two that keys of this program may hold; a key with
-// other escapes is only ever reported, never looked up by such a key.
+// The position after the string whose opening quote is at `at`; its text
+// into *decoded. Only \" and \\ are decoded: a key with another escape gets
+// a path that the parsed document does not use, so a message about it falls
+// back to line 1, column 1. No key this program knows holds one.
 size_t JsonLocations::SkipString(size_t at, std::string* decoded) const {
   ++at;
   while (at < text_.size() && text_[at] != '"') {

@@ -231,6 +231,9 @@ int main(int argc, char** argv) {
     return Fail(std::string(e.what()) + " (--help explains the options)");
   }
   options.game = app.remaining();
+  // "--" may end the host's options; what follows is the game's.
+  if (!options.game.empty() && options.game.front() == "--")
+    options.game.erase(options.game.begin());
   if (!options.game.empty() && options.game.front().size() > 1 && options.game.front()[0] == '-') {
     return Fail("unknown option '" + options.game.front() + "' (--help explains the options)");
   }

@@ -140,7 +140,13 @@ Scenario Scenario::Load(const std::string& path) {
                         std::string("cannot read the scenario: ") +
                             (error != 0 ? std::strerror(error) : "the file cannot be opened"));
   }
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    // A directory opens, and fails at its first read.
+    throw ScenarioError(path, 0, 0, std::string("cannot read the scenario: ") + e.what());
+  }
   if (file.bad()) throw ScenarioError(path, 0, 0, "cannot read the scenario: read error");
   return Parse(text, path);
 }

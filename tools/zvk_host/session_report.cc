@@ -228,14 +228,4 @@ void SessionReport::Summary(std::optional<int> gameStatus) {
   Transcript(Line(summary));
 }
 
-int SessionReport::requests() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return requests_;
-}
-
-int SessionReport::answers() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return answers_;
-}
-
 }  // namespace ZVK::Host

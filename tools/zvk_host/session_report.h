@@ -55,10 +55,6 @@ class SessionReport {
   // there is one. Always written, also to the transcript.
   void Summary(std::optional<int> gameStatus);
 
-  // Counts so far, for tests and the summary.
-  int requests() const;
-  int answers() const;
-
  private:
   double SecondsSinceStart() const;
   void PrintElements(const Elements& elements, int indent);
@@ -67,7 +63,7 @@ class SessionReport {
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::FILE* const out_;
   const bool quiet_;
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::ofstream transcript_;  // guarded by mutex_
   std::string transcriptPath_;
   std::map<std::string, int> requestsPerKind_;
