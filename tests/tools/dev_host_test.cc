@@ -163,14 +163,15 @@ TEST(DevHostTest, ScenariosChangeWhatTheGameReads) {
 }
 
 // After the host closed the pipe, the next request connects again and is
-// answered: the host waits for the game again after each close.
+// answered: the host waits for the game again after each close. The game
+// pauses before that request: on Linux the OS layer listens again only after
+// it has closed the old connection, and a connect in between is refused.
 TEST(DevHostTest, TheRequestAfterACloseIsAnsweredOnAFreshConnection) {
-  const ChildOutput out =
-      RunScripted(R"({"login": [{"close": true}]})", {"--transport-errors", "login", "feed_share"});
+  const ChildOutput out = RunScripted(R"({"login": [{"close": true}]})",
+                                      {"--transport-errors", "login", "pause", "feed_share"});
   ASSERT_EQ(out.exitCode, 0) << out.text;
-  const auto record = RecordLines(out, 1);
-  EXPECT_TRUE(Contains(record, "zvk_FeedShare_GetPostID=5001")) << out.text;
   EXPECT_TRUE(Contains(RecordLines(out, 0), "zvk_Error_IsResponseError=true")) << out.text;
+  EXPECT_TRUE(Contains(RecordLines(out, 2), "zvk_FeedShare_GetPostID=5001")) << out.text;
   EXPECT_NE(out.text.find("  closes          1"), std::string::npos) << out.text;
   EXPECT_NE(out.text.find("  answers         1"), std::string::npos) << out.text;
 }
