@@ -9,6 +9,7 @@
 
 #include "os/child_process.h"
 #include "os/named_pipe.h"
+#include "os/process_info.h"
 #include "tests/tools/host_runs.h"
 #include "tools/platform_host/platform_host.h"
 
@@ -48,11 +49,11 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
            "unexpected end of input; expected '}'"},
       {{"--check-scenario", good, ScriptedGamePath()},
        "zvk_host: --check-scenario only checks a file; it takes no game and no other options"},
-      {{"--transcript", transcript, ExecutableDirectory() + "no-such-game"},
-       "zvk_host: cannot start the game '" + ExecutableDirectory() +
+      {{"--transcript", transcript, Os::ExecutableDirectory() + "no-such-game"},
+       "zvk_host: cannot start the game '" + Os::ExecutableDirectory() +
            "no-such-game' (system error 2: the file does not exist)"},
-      {{"--transcript", ExecutableDirectory() + "no-such-dir/t.jsonl", ScriptedGamePath()},
-       "zvk_host: cannot write the transcript '" + ExecutableDirectory() +
+      {{"--transcript", Os::ExecutableDirectory() + "no-such-dir/t.jsonl", ScriptedGamePath()},
+       "zvk_host: cannot write the transcript '" + Os::ExecutableDirectory() +
            "no-such-dir/t.jsonl': No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -70,7 +71,7 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
   EXPECT_EQ(Lines(checked.output), std::vector<std::string>{good + ": a valid scenario: fine"});
 
   // A file that is not there, and a directory: the system's reason follows.
-  for (const std::string& unreadable : {good + ".missing", ExecutableDirectory()}) {
+  for (const std::string& unreadable : {good + ".missing", Os::ExecutableDirectory()}) {
     const HostRun run = RunHost({"--scenario", unreadable, ScriptedGamePath()});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.errors.rfind("zvk_host: " + unreadable + ": cannot read the scenario: ", 0), 0u)

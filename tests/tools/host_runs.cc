@@ -3,12 +3,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "os/process_info.h"
+
 namespace ZVK::Testing {
 
-std::string HostPath() { return ExecutableDirectory() + ZVK_HOST_FILE; }
-std::string ScriptedGamePath() { return ExecutableDirectory() + ZVK_SCRIPTED_GAME_FILE; }
-std::string SampleGamePath() { return ExecutableDirectory() + ZVK_SAMPLE_GAME_FILE; }
-std::string DataPath(const std::string& name) { return ExecutableDirectory() + name; }
+std::string HostPath() { return Os::ExecutableDirectory() + Os::ProgramFileName("zvk_host"); }
+std::string ScriptedGamePath() {
+  return Os::ExecutableDirectory() + Os::ProgramFileName("zvk_scripted_game");
+}
+std::string SampleGamePath() {
+  return Os::ExecutableDirectory() + Os::ProgramFileName("sample_game");
+}
+std::string DataPath(const std::string& name) { return Os::ExecutableDirectory() + name; }
 
 std::string WriteTempFile(const std::string& stem, const std::string& text) {
   const std::string path = TempPath(stem);

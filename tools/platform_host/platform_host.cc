@@ -1,34 +1,15 @@
 #include "tools/platform_host/platform_host.h"
 
 #include <atomic>
-#include <chrono>
-#include <random>
 
+#include "os/process_info.h"
 #include "os/system_error_codes.h"
 
 namespace ZVK::Host {
 
-namespace {
-
-// A number that differs between processes started at the same moment: the
-// system's random device mixed with the clock (a random device that is a
-// plain generator still differs by the clock).
-std::uint64_t ProcessToken() {
-  std::random_device device;
-  const std::uint64_t random = (std::uint64_t{device()} << 32) ^ device();
-  const auto ticks = static_cast<std::uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  return (random ^ (ticks * 0x9E3779B97F4A7C15ull)) & 0xFFFFFFFFFFull;
-}
-
-}  // namespace
-
 std::string UniquePipeName(const std::string& prefix) {
-  // Drawn once per process, like a process id; the counter tells apart the
-  // names of one process.
-  static const std::uint64_t token = ProcessToken();
   static std::atomic<unsigned> counter{0};
-  return prefix + "-" + std::to_string(token) + "-" + std::to_string(counter++);
+  return prefix + "-" + std::to_string(Os::CurrentProcessId()) + "-" + std::to_string(counter++);
 }
 
 HostError::HostError(const std::string& what, std::uint32_t systemError)

@@ -23,8 +23,8 @@
 
 namespace ZVK::Host {
 
-// A pipe name that no other host on this machine uses: the prefix, a number
-// drawn once per process from the random device and the clock, and a counter.
+// A pipe name that no other host on this machine uses: the prefix, the
+// process id and a counter.
 std::string UniquePipeName(const std::string& prefix = "zvk-host");
 
 // What PlatformHost throws: the text for a person and the Windows system
