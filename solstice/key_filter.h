@@ -102,7 +102,7 @@ class KeyFilter {
   }
 
   // The largest batch a kernel probes at once.
-  static constexpr std::size_t kMaxBatch = 256;
+  static constexpr std::size_t kMaxBatch = 1024;
 
   // The mixed key: A and B (24 bits each) times odd 32-bit constants. The
   // word index takes bits 32 and up, which depend on every bit of A and B;

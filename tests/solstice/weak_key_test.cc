@@ -85,7 +85,7 @@ TEST_P(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
 TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
   // Lengths around the SIMD widths (4, 8, 16, 32) and their remainders.
   const Platform::ScanKernels& kernels = Platform::KernelsFor(GetParam());
-  const Bytes data = RandomBytes(17, 1200);
+  const Bytes data = RandomBytes(17, 300 + Platform::KeyFilter::kMaxBatch);
   for (const std::size_t count : {0u, 1u, 7u, 15u, 16u, 31u, 33u, 100u, 255u, 256u}) {
     std::uint32_t a = 5, b = 7, portableA = 5, portableB = 7;
     kernels.append(data.data(), count, &a, &b);
@@ -102,9 +102,12 @@ TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
   filter.Rebuild(keys, keys.size());
   std::uint32_t startA = 0, startB = 0;  // the window data[0, 300)
   Platform::kPortableKernels.append(data.data(), 300, &startA, &startB);
-  for (const std::size_t count : {1u, 3u, 8u, 13u, 64u, 255u, 256u}) {
-    std::uint32_t sums[2][2][256];
-    std::uint16_t possible[2][256];
+  constexpr std::size_t kMax = Platform::KeyFilter::kMaxBatch;
+  for (const std::size_t count :
+       {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13}, std::size_t{64},
+        std::size_t{255}, std::size_t{256}, kMax - 1, kMax}) {
+    std::uint32_t sums[2][2][kMax];
+    std::uint16_t possible[2][kMax];
     std::size_t found[2];
     const Platform::ScanKernels* sets[2] = {&kernels, &Platform::kPortableKernels};
     for (int i = 0; i < 2; ++i) {
