@@ -56,7 +56,16 @@ namespace {
 
 using namespace ZVK;
 
-constexpr std::size_t kFileSize = 256u << 20;
+// 256 MiB, or $ZVK_BENCH_FILE_MIB mebibytes (small files keep a run under
+// callgrind short; use a directory of its own for them).
+std::size_t FileSize() {
+  static const std::size_t size = [] {
+    const char* mib = std::getenv("ZVK_BENCH_FILE_MIB");
+    const long value = mib ? std::strtol(mib, nullptr, 10) : 0;
+    return value > 0 ? static_cast<std::size_t>(value) << 20 : std::size_t{256} << 20;
+  }();
+  return size;
+}
 constexpr int kInsertions = 20;
 
 std::filesystem::path BenchDir() {
@@ -82,7 +91,8 @@ std::vector<std::pair<std::size_t, std::size_t>> Insertions() {
   std::vector<std::pair<std::size_t, std::size_t>> at;
   std::mt19937_64 random(99);
   for (int i = 0; i < kInsertions; ++i) {
-    const std::size_t offset = (kFileSize / kInsertions) * i + random() % (kFileSize / kInsertions);
+    const std::size_t offset =
+        (FileSize() / kInsertions) * i + random() % (FileSize() / kInsertions);
     at.emplace_back(offset, 1 + random() % 16);
   }
   return at;
@@ -112,12 +122,12 @@ const Files& BenchFiles() {
     f.basis = dir / "basis.bin";
     f.other = dir / "other.bin";
     f.inserted = dir / "inserted.bin";
-    f.basisBytes = RandomContent(1, kFileSize);
-    if (SizeOrZero(f.basis) != kFileSize) {
+    f.basisBytes = RandomContent(1, FileSize());
+    if (SizeOrZero(f.basis) != FileSize()) {
       WriteFile(f.basis, f.basisBytes);
     }
-    if (SizeOrZero(f.other) != kFileSize) {
-      WriteFile(f.other, RandomContent(2, kFileSize));
+    if (SizeOrZero(f.other) != FileSize()) {
+      WriteFile(f.other, RandomContent(2, FileSize()));
     }
     std::vector<std::uint8_t> inserted;
     std::size_t from = 0;
@@ -208,14 +218,14 @@ void BM_RollingNoMatch(benchmark::State& state) {
 void BM_AllChunks(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   RunScanBenchmark(state, BenchFiles().basis, state.range(1) != 0,
-                   static_cast<double>((kFileSize + n - 1) / n), 2);
+                   static_cast<double>((FileSize() + n - 1) / n), 2);
 }
 
 void BM_Insertions(benchmark::State& state) {
   // Every chunk that no insertion falls into is expected at its shifted
   // offset.
   const std::size_t n = static_cast<std::size_t>(state.range(0));
-  std::vector<bool> hit((kFileSize + n - 1) / n, false);
+  std::vector<bool> hit((FileSize() + n - 1) / n, false);
   for (const auto& [offset, length] : Insertions()) hit[offset / n] = true;
   double expected = 0;
   for (const bool h : hit) expected += h ? 0 : 1;
@@ -297,10 +307,10 @@ const ConcurrentSetup& Concurrent() {
     RandomRecords chunks;
     for (int i = 0; i < kConcurrentFiles; ++i) {
       const auto path = BenchDir() / ("concurrent-" + std::to_string(i) + ".bin");
-      const auto bytes = RandomContent(1000 + i, kFileSize);
-      if (SizeOrZero(path) != kFileSize) WriteFile(path, bytes);
+      const auto bytes = RandomContent(1000 + i, FileSize());
+      if (SizeOrZero(path) != FileSize()) WriteFile(path, bytes);
       s->files.push_back(path);
-      for (std::size_t at = 0; at < kFileSize; at += kConcurrentN) {
+      for (std::size_t at = 0; at < FileSize(); at += kConcurrentN) {
         chunks.Add(Platform::WeakKeyOf(&bytes[at], kConcurrentN),
                    Platform::DigestTextOf(&bytes[at], kConcurrentN), kConcurrentN);
       }
@@ -324,7 +334,7 @@ void BM_Concurrent(benchmark::State& state) {
   const ConcurrentSetup& setup = Concurrent();
   const Platform::ChunkTable& table = allMatch ? setup.allMatch : setup.miss;
   std::vector<std::vector<ChunkMatch>> matches(
-      scans, std::vector<ChunkMatch>(kFileSize / kConcurrentN + 1));
+      scans, std::vector<ChunkMatch>(FileSize() / kConcurrentN + 1));
   std::vector<std::int32_t> counts(scans);
   for (auto _ : state) {
     std::vector<std::thread> threads;
@@ -335,7 +345,7 @@ void BM_Concurrent(benchmark::State& state) {
     }
     for (std::thread& thread : threads) thread.join();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * scans * kFileSize));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * scans * FileSize()));
   state.counters["matches"] = counts[0];
 }
 

@@ -12,6 +12,8 @@
 #   - `rdiff delta` with signatures of 4 thousand to 10 million random
 #     blocks, beside the scans against tables of as many entries;
 #   - chunk-scan on a folder of 64 files of 64 MiB with a pool of threads.
+# Single scans and table sizes compare processor time on both sides, so the
+# ratios hold on a loaded machine; concurrent runs compare wall-clock time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,12 +27,13 @@ echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores" >
 ZVK_BENCH_DIR=$files build/linux-x64/bin/solstice_scan_bench \
   --benchmark_out="$out/solstice.json" --benchmark_out_format=json >/dev/null
 
-elapsed() {  # prints the seconds a command takes
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  echo "$start $end" | awk '{ printf "%.6f", $2 - $1 }'
+# The processor time (user and system) a command takes: the scan's figures
+# are Google Benchmark's processor time of the scanning thread, so on a busy
+# machine neither side is charged for the time it waited for a core.
+cpu_seconds() {
+  local TIMEFORMAT='%U %S' times
+  times=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+  echo "$times" | awk '{ printf "%.6f", $1 + $2 }'
 }
 
 : >"$out/rdiff.txt"
@@ -38,7 +41,7 @@ for n in 2048 65536 1048576; do
   rm -f "$out/basis.$n.sig"
   rdiff -b "$n" -H md4 -R rollsum signature "$files/basis.bin" "$out/basis.$n.sig"
   for target in other basis inserted; do
-    s=$(elapsed rdiff delta "$out/basis.$n.sig" "$files/$target.bin" "$out/$target.$n.delta")
+    s=$(cpu_seconds rdiff delta "$out/basis.$n.sig" "$files/$target.bin" "$out/$target.$n.delta")
     echo "single $target $n $(stat -c %s "$files/$target.bin") $s" >>"$out/rdiff.txt"
     rm -f "$out/$target.$n.delta"
   done
@@ -72,7 +75,7 @@ with open(path, "wb") as f:
         f.write(os.urandom(12 * step))
         left -= step
 PY
-  s=$(elapsed rdiff delta "$sig" "$files/table-size.bin" "$out/table-size.delta")
+  s=$(cpu_seconds rdiff delta "$sig" "$files/table-size.bin" "$out/table-size.delta")
   rm -f "$out/table-size.delta"
   echo "tablesize $entries 65536 $(stat -c %s "$files/table-size.bin") $s" >>"$out/rdiff.txt"
 done
@@ -111,7 +114,8 @@ def speed(name):
     return b["bytes_per_second"] / 1e6 if b else float("nan")
 
 paths = ["portable", "sse2", "avx2"]
-print("Scan speed, MB/s, 256 MiB files (ratio to rdiff delta on the same file and block size;")
+print("Scan speed, MB/s of processor time, 256 MiB files (ratio to rdiff delta on the same file")
+print("and block size;")
 print("all-match also as a share of SHA-256 alone)")
 print(f"{'block':>8} {'case':<10} {'path':<9} {'MB/s':>8} {'x rdiff':>8} {'of SHA':>7}")
 for n in (2048, 65536, 1048576):

@@ -92,17 +92,23 @@ class KeyFilter {
   // word of a window's key is word index (mixed >> 32) & indexMask, its mask
   // masks[(mixed >> 20) & (kBitMaskCount - 1)], mixed being
   // A24 * kMultiplierA + B24 * kMultiplierB. Valid until the next change.
+  // `beyondCache`: the words exceed a core's second-level cache, so a batch
+  // asks for its words ahead of its probes.
   struct View {
     const std::uint64_t* words;
     std::uint32_t indexMask;
     const std::uint64_t* masks;
+    bool beyondCache;
   };
   View view() const {
-    return View{words_.data(), static_cast<std::uint32_t>(indexMask_), kBitMasks.data()};
+    return View{words_.data(), static_cast<std::uint32_t>(indexMask_), kBitMasks.data(),
+                words_.size() > kWordsInSecondLevelCache};
   }
+  // 512 KiB of words.
+  static constexpr std::size_t kWordsInSecondLevelCache = 65536;
 
   // The largest batch a kernel probes at once.
-  static constexpr std::size_t kMaxBatch = 256;
+  static constexpr std::size_t kMaxBatch = 1024;
 
   // The mixed key: A and B (24 bits each) times odd 32-bit constants. The
   // word index takes bits 32 and up, which depend on every bit of A and B;

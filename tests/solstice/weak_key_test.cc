@@ -85,7 +85,7 @@ TEST_P(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
 TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
   // Lengths around the SIMD widths (4, 8, 16, 32) and their remainders.
   const Platform::ScanKernels& kernels = Platform::KernelsFor(GetParam());
-  const Bytes data = RandomBytes(17, 1200);
+  const Bytes data = RandomBytes(17, 300 + Platform::KeyFilter::kMaxBatch);
   for (const std::size_t count : {0u, 1u, 7u, 15u, 16u, 31u, 33u, 100u, 255u, 256u}) {
     std::uint32_t a = 5, b = 7, portableA = 5, portableB = 7;
     kernels.append(data.data(), count, &a, &b);
@@ -98,30 +98,38 @@ TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
   for (std::size_t at = 0; at + 300 < data.size(); at += 5) {
     keys.push_back(ReferenceWeakKey(Bytes(data.begin() + at, data.begin() + at + 300)));
   }
-  Platform::KeyFilter filter;
-  filter.Rebuild(keys, keys.size());
-  std::uint32_t startA = 0, startB = 0;  // the window data[0, 300)
-  Platform::kPortableKernels.append(data.data(), 300, &startA, &startB);
-  for (const std::size_t count : {1u, 3u, 8u, 13u, 64u, 255u, 256u}) {
-    std::uint32_t sums[2][2][256];
-    std::uint16_t possible[2][256];
-    std::size_t found[2];
-    const Platform::ScanKernels* sets[2] = {&kernels, &Platform::kPortableKernels};
-    for (int i = 0; i < 2; ++i) {
-      const Platform::RollJob job{data.data(), data.data() + 300, count,      300,        startA,
-                                  startB,      sums[i][0],        sums[i][1], possible[i]};
-      found[i] = sets[i]->rollAndProbe(job, filter.view());
+  // Sized for its keys, the filter fits the caches; sized for 2^18 keys, it
+  // does not, and the batch probes prefetch its words first.
+  for (const std::size_t sizedFor : {keys.size(), std::size_t{1} << 18}) {
+    Platform::KeyFilter filter;
+    filter.Rebuild(keys, sizedFor);
+    ASSERT_EQ(filter.view().beyondCache, sizedFor > keys.size());
+    std::uint32_t startA = 0, startB = 0;  // the window data[0, 300)
+    Platform::kPortableKernels.append(data.data(), 300, &startA, &startB);
+    constexpr std::size_t kMax = Platform::KeyFilter::kMaxBatch;
+    for (const std::size_t count :
+         {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13}, std::size_t{64},
+          std::size_t{255}, std::size_t{256}, kMax - 1, kMax}) {
+      std::uint32_t sums[2][2][kMax];
+      std::uint16_t possible[2][kMax];
+      std::size_t found[2];
+      const Platform::ScanKernels* sets[2] = {&kernels, &Platform::kPortableKernels};
+      for (int i = 0; i < 2; ++i) {
+        const Platform::RollJob job{data.data(), data.data() + 300, count,      300,        startA,
+                                    startB,      sums[i][0],        sums[i][1], possible[i]};
+        found[i] = sets[i]->rollAndProbe(job, filter.view());
+      }
+      ASSERT_EQ(found[0], found[1]) << count;
+      // Step t rolls to the window at t + 1; every fifth one is held.
+      if (count >= 5) {
+        EXPECT_GE(found[1], count / 5) << count;
+      }
+      for (std::size_t t = 0; t < count; ++t) {
+        ASSERT_EQ(sums[0][0][t], sums[1][0][t]) << count << " step " << t;
+        ASSERT_EQ(sums[0][1][t], sums[1][1][t]) << count << " step " << t;
+      }
+      for (std::size_t t = 0; t < found[1]; ++t) ASSERT_EQ(possible[0][t], possible[1][t]) << count;
     }
-    ASSERT_EQ(found[0], found[1]) << count;
-    // Step t rolls to the window at t + 1; every fifth one is held.
-    if (count >= 5) {
-      EXPECT_GE(found[1], count / 5) << count;
-    }
-    for (std::size_t t = 0; t < count; ++t) {
-      ASSERT_EQ(sums[0][0][t], sums[1][0][t]) << count << " step " << t;
-      ASSERT_EQ(sums[0][1][t], sums[1][1][t]) << count << " step " << t;
-    }
-    for (std::size_t t = 0; t < found[1]; ++t) ASSERT_EQ(possible[0][t], possible[1][t]) << count;
   }
 }
 
