@@ -400,6 +400,10 @@ TEST(ZvidTest, FromStringClampsAndAlwaysStores) {
                {"abc", 0, false},
                {"9223372036854775807", 9223372036854775807u, true},
                {"18446744073709551615", 9223372036854775807u, true},
+               // Twenty digits whose magnitude wraps 64 bits on the way.
+               {"18446744073709551616", 9223372036854775807u, true},
+               {"41344444444444488881", 9223372036854775807u, true},
+               {"-18446744073709551617", 9223372036854775808u, true},
                {"-1", 18446744073709551615u, true},
                {"  42x", 42, true},
                {nullptr, 0, false}};
