@@ -66,13 +66,6 @@ const std::string& FilePath() {
   return path;
 }
 
-struct RemoveFileAtExit {
-  ~RemoveFileAtExit() {
-    std::error_code ignored;
-    std::filesystem::remove(FilePath(), ignored);
-  }
-} removeFileAtExit;
-
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& file, size_t offset,
                                 size_t length) {
   if (file.empty()) return {};
@@ -190,6 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::int32_t count =
       ChunksInFile(reinterpret_cast<void*>(handle), n, matches.data(), &Progress, aligned ? 1 : 0);
   Os::CloseFile(handle);
+  std::error_code ignored;
+  std::filesystem::remove(FilePath(), ignored);
 
   // The reference, over the same table and bytes.
   Testing::MemoryScanEnvironment environment(file);

@@ -44,11 +44,16 @@ for harness in "${harnesses[@]}"; do
   mkdir -p "$work" "$findings"
   log=build/fuzz/$harness.log
   echo "=== $harness: ${seconds} s over $(ls "$seeds" | wc -l) seeds"
+  flags=()
+  # The chunk table only grows, so nearly every input ends with more memory
+  # held than it began with, and libFuzzer would run a full leak scan after
+  # each one; the scan's own blocks are still checked by AddressSanitizer.
+  [ "$harness" = fuzz_chunk_scan ] && flags+=(-detect_leaks=0)
   status=0
   "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
-    -rss_limit_mb=4096 "$work" "$seeds" >"$log" 2>&1 || status=$?
+    -rss_limit_mb=4096 "${flags[@]}" "$work" "$seeds" >"$log" 2>&1 || status=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  summary+=("$harness: ${executions:-?} executions")
+  summary+=("$harness: ${executions:-?} executions, corpus $(ls "$seeds" | wc -l) seeds + $(ls "$work" | wc -l) found")
   if [ $status -ne 0 ]; then
     grep -E 'fuzz check failed|ERROR|SUMMARY|Test unit written' "$log" | head -20 || true
     echo "FINDING: $harness (log: $log; input in $findings/)"
