@@ -47,7 +47,7 @@ for harness in "${harnesses[@]}"; do
   flags=()
   # The chunk table only grows, so nearly every input ends with more memory
   # held than it began with, and libFuzzer would run a full leak scan after
-  # each one; the scan's own blocks are still checked by AddressSanitizer.
+  # each one; this harness does not look for leaks after each input.
   [ "$harness" = fuzz_chunk_scan ] && flags+=(-detect_leaks=0)
   status=0
   "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" \
