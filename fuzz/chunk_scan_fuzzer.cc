@@ -17,7 +17,8 @@
 //
 // Input: the window length n (0 to 96), the mode, when the progress callback
 // stops the scan, whether elements hold earlier blocks, up to 8 record
-// descriptions, then the file's bytes.
+// descriptions (now and then passed as a null array, which adds nothing),
+// then the file's bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -148,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const size_t stopAt = in.ConsumeIntegralInRange<size_t>(0, 6);
   const bool prefilled = in.ConsumeBool();
   const size_t recordCount = in.ConsumeIntegralInRange<size_t>(0, 8);
+  const bool nullRecords = in.ConsumeIntegralInRange(0, 15) == 0;  // adds nothing
   std::vector<std::uint8_t> descriptions = in.ConsumeBytes<std::uint8_t>(recordCount * 8);
   const std::vector<std::uint8_t> file = in.ConsumeRemainingBytes<std::uint8_t>();
 
@@ -156,6 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   std::vector<RecordText> texts;
   for (size_t i = 0; i < recordCount; ++i) texts.push_back(ReadRecord(recordInput, file, n));
   if (loaded.size() + texts.size() > kTableLimit) texts.clear();
+  if (nullRecords) {
+    InitializeWithChunks(static_cast<std::int32_t>(texts.size()), nullptr);
+    texts.clear();
+  }
   std::vector<ChunkRecord> records;
   for (const RecordText& text : texts) {
     records.push_back({text.weakKey, text.nullDigest ? nullptr : text.digest.c_str(), text.length});
