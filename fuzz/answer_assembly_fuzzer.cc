@@ -93,9 +93,11 @@ std::deque<Step> ReadScript(FuzzedDataProvider& in) {
       // A run of full reads with more waiting: a few, or about 16 MiB (the
       // answer's ceiling is 16384 such reads).
       step.bytes.assign(1024, static_cast<char>(in.ConsumeIntegral<std::uint8_t>()));
-      step.repeat = in.ConsumeIntegralInRange(0, 15) != 0
-                        ? in.ConsumeIntegralInRange<std::uint32_t>(1, 64)
-                        : in.ConsumeIntegralInRange<std::uint32_t>(16380, 16390);
+      // Long runs cost tens of milliseconds each, so they are rare: one
+      // byte value of 256 (and not one that an input running out gives).
+      step.repeat = in.ConsumeIntegral<std::uint8_t>() == 0xA5
+                        ? in.ConsumeIntegralInRange<std::uint32_t>(16380, 16390)
+                        : in.ConsumeIntegralInRange<std::uint32_t>(1, 64);
       step.waitingAfter = 1024;
     } else if (kind == 7) {
       // A read that completes with no bytes while more waits.
@@ -117,6 +119,24 @@ std::deque<Step> ReadScript(FuzzedDataProvider& in) {
   return script;
 }
 
+// The rules for the end of an answer that NamedPipeConnection is gaining:
+// a ceiling, and an answer that begins with an element is complete only
+// with its closing tag. Off until they are in the code on main; until then
+// the model checks today's rule alone (an answer ends at the first read
+// after which the pipe is momentarily empty).
+constexpr bool kAnswerEndRules = false;
+constexpr size_t kAnswerCeiling = size_t{16} << 20;
+
+// False while `answer` begins with an element "<Name>" whose "</Name>" has
+// not arrived; true for an answer without an outer element.
+bool Complete(const std::string& answer) {
+  if (!kAnswerEndRules || answer.empty() || answer[0] != '<') return true;
+  const size_t close = answer.find('>');
+  if (close == std::string::npos || close == 1 || answer[1] == '/') return true;
+  const std::string name = answer.substr(1, close - 1);
+  return answer.find("</" + name + ">", close + 1) != std::string::npos;
+}
+
 // What one exchange gives by the rules, and how many reads it takes.
 struct Expected {
   std::optional<std::string> answer;
@@ -130,21 +150,23 @@ Expected ExpectedExchange(std::deque<Step>& script) {
   Expected expected;
   std::string answer;
   for (;;) {
+    ++expected.reads;
     if (script.empty() || script.front().fails) {
       if (!script.empty()) script.pop_front();
-      ++expected.reads;
       expected.failure = "Failed to read the answer from the server.";
       expected.dropped = true;
       return expected;
     }
     Step& step = script.front();
-    // A run of reads with more waiting after each adds up without ending.
-    const std::uint32_t times = step.repeat;
-    for (std::uint32_t i = 0; i < times; ++i) answer += step.bytes;
-    expected.reads += times;
+    answer += step.bytes;
     const bool drained = step.checkFails || step.waitingAfter == 0;
-    script.pop_front();
-    if (drained && !answer.empty()) {
+    if (--step.repeat == 0) script.pop_front();
+    if (kAnswerEndRules && answer.size() > kAnswerCeiling) {
+      expected.failure = "The answer from the server is too long.";
+      expected.dropped = true;
+      return expected;
+    }
+    if (drained && !answer.empty() && Complete(answer)) {
       expected.answer = std::move(answer);
       return expected;
     }
