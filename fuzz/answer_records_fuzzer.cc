@@ -299,12 +299,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   zvkAppRequest* request = zvk_Message_AppRequest(m);
   ZVK_FUZZ_CHECK((request != nullptr) == (type == 5));
 
-  const void* record = nullptr;
-  if (token) CheckAccessToken(token, answer), record = token;
-  if (share) CheckFeedShare(share, answer), record = share;
-  if (purchase) CheckPurchase(purchase, answer), record = purchase;
-  if (ember) CheckEmberAccessToken(ember, answer), record = ember;
-  if (request) record = request;
+  const void* record = request;
+  if (token) {
+    CheckAccessToken(token, answer);
+    record = token;
+  }
+  if (share) {
+    CheckFeedShare(share, answer);
+    record = share;
+  }
+  if (purchase) {
+    CheckPurchase(purchase, answer);
+    record = purchase;
+  }
+  if (ember) {
+    CheckEmberAccessToken(ember, answer);
+    record = ember;
+  }
   CheckErrorExports(record, answer);
   if (request) CheckAppRequest(request, answer);
 
