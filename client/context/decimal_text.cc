@@ -30,13 +30,18 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::int64_t ReadSigned64Decimal(const char* text) {
   const SignedDigits start = SkipToDigits(text);
   // Accumulate the magnitude as unsigned, saturating just past what the
-  // signed range can hold.
+  // signed range can hold. The test comes before the step: a magnitude up to
+  // kMaxMagnitude times 10 does not fit in 64 bits and would wrap.
   constexpr std::uint64_t kMaxMagnitude =
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
   std::uint64_t magnitude = 0;
   for (const char* p = start.digits; IsDigit(*p); ++p) {
-    if (magnitude <= kMaxMagnitude) magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-    if (magnitude > kMaxMagnitude) magnitude = kMaxMagnitude + 1;
+    const auto digit = static_cast<unsigned>(*p - '0');
+    if (magnitude > (kMaxMagnitude - digit) / 10) {
+      magnitude = kMaxMagnitude + 1;
+    } else {
+      magnitude = magnitude * 10 + digit;
+    }
   }
   if (start.negative) {
     if (magnitude >= kMaxMagnitude) return std::numeric_limits<std::int64_t>::min();

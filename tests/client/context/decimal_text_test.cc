@@ -20,6 +20,11 @@ TEST(DecimalTextTest, Signed64AcceptsWhiteSpaceAndASignAndClamps) {
                                                         {"9223372036854775807", INT64_MAX},
                                                         {"9223372036854775808", INT64_MAX},
                                                         {"99999999999999999999", INT64_MAX},
+                                                        // 19 digits within the range, a
+                                                        // 20th that wraps 64 bits
+                                                        {"18446744073709551616", INT64_MAX},
+                                                        {"41344444444444488881", INT64_MAX},
+                                                        {"-18446744073709551617", INT64_MIN},
                                                         {"-9223372036854775808", INT64_MIN},
                                                         {"-99999999999999999999", INT64_MIN},
                                                         {"007", 7}};
