@@ -2,8 +2,9 @@
 // CommandLineToArgvW.
 #include "os/command_line.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 namespace ZVK::Os {
 
