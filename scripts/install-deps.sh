@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ g++-multilib mingw-w64 wine64 wine32:i386 libssl-dev libssl-dev:i386
-          libgtest-dev googletest libbenchmark-dev xvfb rdiff python3 perl make dpkg-dev)
+          libgtest-dev googletest libbenchmark-dev xvfb rdiff python3 perl make dpkg-dev
+          llvm-14)
 
 # The Windows builds compile libcrypto from Debian's OpenSSL source package
 # (scripts/build-openssl-mingw.sh), which needs a source entry for the release
