@@ -243,6 +243,28 @@ ZVK_EXPORT zvkAppRequest* ZVK_CALL zvk_Message_AppRequest(const zvkMessage* mess
 ZVK_EXPORT const zvkEmberAccessToken* ZVK_CALL
 zvk_Message_EmberAccessToken(const zvkMessage* message);
 
+/* The identifier that the request call returned for the request this
+ * message answers (the send's own id for an answer to zvk_AppRequest_Send),
+ * so that a game can match answers to calls; 0 for NULL. */
+ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Message_GetRequestID(const zvkMessage* message);
+
+/* ------------------------------------------------------------------------
+ * Failed requests
+ * ---------------------------------------------------------------------- */
+
+/* Off by default: a request whose pipe exchange fails (no pipe, a failed
+ * write or read, the host closing the pipe before the answer is complete)
+ * then gives no message at all. When on, such a request of a type that has
+ * a message delivers exactly one message of its type with its request id,
+ * whose record reports the failure: zvk_Error_IsResponseError is true and
+ * zvk_Error_GetErrorMessage gives the failure's text (for instance "Failed to
+ * establish communication with the server." or "Failed to read the answer
+ * from the server."); every other field is empty or 0. Analytics events
+ * still give nothing. May be called at any time, before initialisation too,
+ * from any thread; it applies to requests whose exchange ends after the
+ * call. */
+ZVK_EXPORT void ZVK_CALL zvk_SetTransportErrorMessages(bool enabled);
+
 /* ------------------------------------------------------------------------
  * Access token records. Every text accessor takes a buffer of `size` bytes
  * (NULL to ask for the length) and returns the text's full length n; the

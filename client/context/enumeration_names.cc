@@ -48,6 +48,13 @@ const char* MessageTypeName(std::int32_t type) {
   return NameOf(kMessageTypes, type, kUnknownMessageType);
 }
 
+bool IsMessageType(std::int32_t type) {
+  for (const NamedValue& entry : kMessageTypes) {
+    if (entry.value == type) return true;
+  }
+  return false;
+}
+
 const char* InitializeResultName(std::int32_t result) {
   return NameOf(kInitializeResults, result, "UNKNOWN");
 }

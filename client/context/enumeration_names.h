@@ -14,6 +14,10 @@ const char* LoginScopeName(std::int32_t scope);
 // "zvk_EmberAccessToken" for 1, 2, 3, 5, 6; any other value "UNKNOWN".
 const char* MessageTypeName(std::int32_t type);
 
+// True for the message types 1, 2, 3, 5 and 6: the types whose answers
+// become messages.
+bool IsMessageType(std::int32_t type);
+
 // "SUCCESS" (0) down to "INVALID_CREDENTIALS" (-8); any other value
 // "UNKNOWN", also the initialisation's own -10, -11 and -12.
 const char* InitializeResultName(std::int32_t result);

@@ -10,10 +10,12 @@ struct zvkMessage;
 
 namespace ZVK::Platform {
 
-// Moved, never copied. The pipe exchange always sets `value`.
+// Moved, never copied. A finished exchange sets `value`; a failed one
+// leaves it null and sets `failure` to the failure's text.
 template <typename T>
 struct Result {
   std::unique_ptr<T> value;
+  std::string failure;
 };
 
 // Takes ownership of one message (possibly none) and delivers it.

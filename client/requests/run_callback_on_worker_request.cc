@@ -9,13 +9,17 @@ RunCallbackOnWorkerRequest::RunCallbackOnWorkerRequest(Result<std::string> resul
                                                        std::int32_t messageType,
                                                        zvkRequestId requestId)
     : value_(std::move(result.value)),
+      failure_(std::move(result.failure)),
       callback_(std::move(callback)),
       messageType_(messageType),
       requestId_(requestId) {}
 
 void RunCallbackOnWorkerRequest::Execute(Context* /*context*/, zvkRequestId /*requestId*/) {
-  const char* answer = value_ ? value_->c_str() : "";
-  callback_(CreateResultMessage(messageType_, answer, requestId_));
+  if (!value_) {
+    callback_(CreateFailureMessage(messageType_, failure_, requestId_));
+    return;
+  }
+  callback_(CreateResultMessage(messageType_, value_->c_str(), requestId_));
 }
 
 }  // namespace ZVK::Platform

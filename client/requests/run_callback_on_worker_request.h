@@ -19,12 +19,14 @@ class RunCallbackOnWorkerRequest : public Request {
                              std::int32_t messageType, zvkRequestId requestId);
 
   // Makes the message (none for a type without one) and hands it to the
-  // callback, null included. A record reader's error passes on: then nothing
+  // callback, null included. A failed exchange's result becomes a message
+  // that reports the failure. A record reader's error passes on: then nothing
   // is delivered for this answer. The arguments are not used.
   void Execute(Context* context, zvkRequestId requestId) override;
 
  private:
   std::unique_ptr<std::string> value_;
+  std::string failure_;
   MessageCallback callback_;
   std::int32_t messageType_;
   zvkRequestId requestId_;

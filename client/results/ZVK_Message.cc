@@ -66,3 +66,7 @@ zvk_Message_EmberAccessToken(const zvkMessage* message) {
   return RecordOf<const zvkEmberAccessToken>("zvk_Message_EmberAccessToken", message,
                                              &zvkMessage::GetEmberAccessTokenData);
 }
+
+extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Message_GetRequestID(const zvkMessage* message) {
+  return message == nullptr ? 0 : message->requestId;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "client/requests/request_id.h"
 
@@ -46,5 +47,11 @@ namespace ZVK::Platform {
 // error raised while reading passes on to the caller.
 std::unique_ptr<zvkMessage> CreateResultMessage(std::int32_t type, const char* answerText,
                                                 zvkRequestId requestId);
+
+// A new message of type `type` for a request whose exchange failed: its
+// record's "Error" is `failure` and every other field is empty; none for a
+// type without a record.
+std::unique_ptr<zvkMessage> CreateFailureMessage(std::int32_t type, const std::string& failure,
+                                                 zvkRequestId requestId);
 
 }  // namespace ZVK::Platform

@@ -76,7 +76,34 @@ std::unique_ptr<zvkMessage> ReadMessage(std::int32_t type, const char* answerTex
   return std::make_unique<Message>(type, std::move(record), requestId);
 }
 
+template <typename Record, typename Message>
+std::unique_ptr<zvkMessage> FailureMessage(std::int32_t type, const std::string& failure,
+                                           zvkRequestId requestId) {
+  auto record = std::make_unique<Record>();
+  record->error = failure;
+  return std::make_unique<Message>(type, std::move(record), requestId);
+}
+
 }  // namespace
+
+std::unique_ptr<zvkMessage> CreateFailureMessage(std::int32_t type, const std::string& failure,
+                                                 zvkRequestId requestId) {
+  switch (type) {
+    case 1:
+      return FailureMessage<AccessToken, MessageWithAccessTokenData>(type, failure, requestId);
+    case 2:
+      return FailureMessage<FeedShare, MessageWithFeedShareData>(type, failure, requestId);
+    case 3:
+      return FailureMessage<Purchase, MessageWithPurchaseData>(type, failure, requestId);
+    case 5:
+      return FailureMessage<AppRequest, MessageWithAppRequestData>(type, failure, requestId);
+    case 6:
+      return FailureMessage<EmberAccessToken, MessageWithEmberAccessTokenData>(type, failure,
+                                                                               requestId);
+    default:
+      return nullptr;
+  }
+}
 
 std::unique_ptr<zvkMessage> CreateResultMessage(std::int32_t type, const char* answerText,
                                                 zvkRequestId requestId) {

@@ -61,7 +61,11 @@ void NamedPipeConnection::Exchange(std::string text, const ResultCallback& callb
   {
     std::lock_guard<std::mutex> lock(exchangeMutex_);
     if (!EnsureConnected()) throw "Failed to establish communication with the server.";
-    stream()->Write(text.data(), static_cast<std::int32_t>(text.size()));
+    try {
+      stream()->Write(text.data(), static_cast<std::int32_t>(text.size()));
+    } catch (...) {
+      throw "Failed to send the request to the server.";
+    }
     for (;;) {
       std::optional<std::string> read = ReadAnswer();
       // A failed read means the host closed the pipe: every further read

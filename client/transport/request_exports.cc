@@ -8,6 +8,7 @@
 #include "client/requests/submit_request.h"
 #include "client/results/form_data.h"
 #include "client/transport/request_documents.h"
+#include "client/transport/transport_options.h"
 #include "client/zvk_platform.h"
 #include "common/export_guard.h"
 
@@ -115,4 +116,8 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FetchEmberAccessToken(void) {
 
 extern "C" ZVK_EXPORT bool ZVK_CALL zvk_IsLoggedIn(void) {
   return ZVK::CallNoThrow(false, [] { return Context::Get().GetActiveAccessToken() != nullptr; });
+}
+
+extern "C" ZVK_EXPORT void ZVK_CALL zvk_SetTransportErrorMessages(bool enabled) {
+  SetTransportErrorMessages(enabled);
 }

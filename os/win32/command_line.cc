@@ -2,9 +2,11 @@
 // CommandLineToArgvW.
 #include "os/command_line.h"
 
+// <windows.h> must come first: <shellapi.h> depends on it.
 #include <windows.h>
-// After windows.h, whose types it uses.
+// clang-format off
 #include <shellapi.h>
+// clang-format on
 
 namespace ZVK::Os {
 

@@ -155,7 +155,7 @@ TEST_F(ExchangeTest, FailuresEndTheExchangeWithoutAResult) {
        false,
        "Failed to read the answer from the server.",
        2},
-      {"write failed", {{"<A/>"}}, true, "232 writing to the stream failed", 0},
+      {"write failed", {{"<A/>"}}, true, "Failed to send the request to the server.", 0},
   };
   for (const Case& c : cases) {
     writes_.clear();

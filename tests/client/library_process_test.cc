@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/child_output.h"
 #include "tools/platform_host/platform_host.h"
@@ -136,6 +139,85 @@ TEST(LibraryProcessTest, AppRequestIdsComeFromTheCommandLine) {
   // The option as the last argument has no value.
   const ChildOutput last = RunProbe({"--mode", "recipients", "/app_request_ids"});
   EXPECT_EQ(last.Value("count"), "0");
+}
+
+// What the probe's "requests" mode should print for its eight calls when
+// every exchange fails with `failure`: one error message per call that has a
+// message type, carrying that call's id; none for the app event (7th call).
+std::vector<std::string> FailureMessages(const ChildOutput& out, const std::string& failure) {
+  const std::vector<std::string> calls = out.Values("call");
+  const char* types[] = {"1", "2", "3", "3", "3", "5", nullptr, "6"};
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < calls.size() && i < 8; ++i) {
+    if (types[i] != nullptr)
+      expected.push_back(std::string(types[i]) + "|" + calls[i] + "|1|" + failure);
+  }
+  return expected;
+}
+
+TEST(LibraryProcessTest, FailedExchangesGiveErrorMessagesOnlyWhenTheGameAsks) {
+  const std::string missing = Host::UniquePipeName("missing");
+  // Off (the default): nothing arrives for requests that cannot reach a host.
+  const ChildOutput off = RunProbe({"/pn", missing, "--mode", "requests", "--wait", "500"});
+  ASSERT_EQ(off.exitCode, 0) << off.text;
+  EXPECT_EQ(off.Value("result"), "-12");
+  EXPECT_EQ(off.Values("call").size(), 8u);
+  EXPECT_TRUE(off.Values("message").empty()) << off.text;
+
+  // On: one message per request, of its type, with its id and the reason.
+  const ChildOutput on = RunProbe({"/pn", missing, "--mode", "requests", "--transport-errors"});
+  ASSERT_EQ(on.exitCode, 0) << on.text;
+  EXPECT_EQ(on.Value("result"), "-12");
+  std::vector<std::string> messages = on.Values("message");
+  std::vector<std::string> expected =
+      FailureMessages(on, "Failed to establish communication with the server.");
+  // Failed exchanges end one after another, but their deliveries may
+  // interleave; each request is answered exactly once.
+  std::sort(messages.begin(), messages.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(messages, expected) << on.text;
+}
+
+TEST(LibraryProcessTest, AHostThatClosesBeforeAnsweringGivesAReadFailureMessage) {
+  Host::PlatformHost host;
+  std::thread closer([&] {
+    // Read the first request to arrive, then close without answering.
+    if (host.WaitForGame(30000) && host.ReadRequest(30000)) host.DisconnectGame();
+  });
+  const ChildOutput out = RunProbeUnderHost(
+      host, {ProbePath(), {"--mode", "requests", "--transport-errors", "--wait", "10000"}});
+  closer.join();
+  ASSERT_EQ(out.exitCode, 0) << out.text;
+  const std::vector<std::string> messages = out.Values("message");
+  // Every request that can give a message gives exactly one, whatever its
+  // exchange met; the one the host read ends with the read failure.
+  EXPECT_EQ(messages.size(), 7u) << out.text;
+  std::set<std::string> ids;
+  int readFailures = 0;
+  for (const std::string& line : messages) {
+    ids.insert(
+        line.substr(line.find('|') + 1, line.find('|', line.find('|') + 1) - line.find('|') - 1));
+    if (line.find("|1|Failed to read the answer from the server.") != std::string::npos)
+      ++readFailures;
+  }
+  EXPECT_EQ(ids.size(), 7u) << out.text;
+  EXPECT_EQ(readFailures, 1) << out.text;
+}
+
+TEST(LibraryProcessTest, EveryMessageCarriesTheIdItsCallReturned) {
+  Host::PlatformHost host;
+  host.ServeInBackground([](const std::string& request) -> std::optional<std::string> {
+    return "<Answer><Echo>" + Host::OuterElementName(request) + "</Echo></Answer>";
+  });
+  const ChildOutput out = RunProbeUnderHost(host, {ProbePath(), {"--mode", "requests"}});
+  host.Stop();
+  ASSERT_EQ(out.exitCode, 0) << out.text;
+  std::vector<std::string> messages = out.Values("message");
+  std::vector<std::string> expected = FailureMessages(out, "");
+  for (std::string& line : expected) line.replace(line.size() - 3, 3, "|0|");
+  std::sort(messages.begin(), messages.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(messages, expected) << out.text;
 }
 
 }  // namespace

@@ -20,6 +20,12 @@
 //   activate          initialises, sends zvk_ActivateApp before any login,
 //                     then logs in and waits for the answer
 //   recipients        prints the app request IDs through the two exports
+//   requests [--transport-errors] [--wait MS]
+//                     initialises (the pipe may be missing), optionally turns
+//                     transport error messages on, sends one request of every
+//                     kind, and prints each call's id and every message that
+//                     arrives within MS (default 10000) as
+//                     "message=<type>|<request id>|<is error>|<error text>"
 //   host-closes       (internal) initialises, logs in while the host closes
 //                     the pipe, then shows that the workers still run
 #include <chrono>
@@ -196,6 +202,66 @@ int Recipients() {
   return 0;
 }
 
+std::string ErrorText(const void* record) {
+  const size_t length = zvk_Error_GetErrorMessage(record, nullptr, 0);
+  std::string text(length + 1, '\0');
+  zvk_Error_GetErrorMessage(record, text.data(), text.size());
+  text.resize(length);
+  return text;
+}
+
+// The record of any message, for the zvk_Error_* exports.
+const void* RecordOf(const zvkMessage* message) {
+  switch (zvk_Message_GetType(message)) {
+    case 1:
+      return zvk_Message_AccessToken(message);
+    case 2:
+      return zvk_Message_FeedShare(message);
+    case 3:
+      return zvk_Message_Purchase(message);
+    case 5:
+      return zvk_Message_AppRequest(message);
+    case 6:
+      return zvk_Message_EmberAccessToken(message);
+    default:
+      return nullptr;
+  }
+}
+
+int Requests(const std::vector<std::string>& args) {
+  const int waitMs = std::stoi(Arg(args, "--wait", "10000"));
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  if (Has(args, "--transport-errors")) zvk_SetTransportErrorMessages(true);
+  std::vector<zvkRequestId> ids = {
+      zvk_Login(),
+      zvk_FeedShare("1", "link", nullptr, nullptr, nullptr, nullptr, nullptr),
+      zvk_PurchaseIAP("product", 1, 0, 0, nullptr, nullptr, nullptr),
+      zvk_PurchaseIAPWithProductURL("url", 1, 0, 0, nullptr, nullptr, nullptr),
+      zvk_PayPremium(),
+      zvk_AppRequest("hi", nullptr, nullptr, "2", nullptr, nullptr, 0, nullptr, nullptr),
+      zvk_LogAppEvent("event", nullptr),
+      zvk_FetchEmberAccessToken(),
+  };
+  for (zvkRequestId id : ids) Print("call", std::to_string(id));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  size_t received = 0;
+  // Seven of the eight requests can give a message; the app event never does.
+  while (received < ids.size() - 1 && std::chrono::steady_clock::now() < deadline) {
+    zvkMessage* message = zvk_PopMessage();
+    if (message == nullptr) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    ++received;
+    const void* record = RecordOf(message);
+    Print("message", std::to_string(zvk_Message_GetType(message)) + "|" +
+                         std::to_string(zvk_Message_GetRequestID(message)) + "|" +
+                         (zvk_Error_IsResponseError(record) ? "1" : "0") + "|" + ErrorText(record));
+    zvk_FreeMessage(message);
+  }
+  return 0;
+}
+
 int LogNullHandles() {
   std::fprintf(stderr, "before\n");
   std::fflush(stderr);
@@ -282,6 +348,7 @@ int main(int argc, char** argv) {
   if (mode == "log-null-handles") return LogNullHandles();
   if (mode == "activate") return Activate();
   if (mode == "recipients") return Recipients();
+  if (mode == "requests") return Requests(args);
 #if defined(ZVK_PROBE_INTERNAL)
   if (mode == "host-closes") return HostCloses();
 #endif
