@@ -2,8 +2,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "capture_probe/capture_probe.h"
+#include "probe.h"
 #include "solstice/solstice_native.h"
+
+static_assert(ZVK_PLATFORM_VERSION_MAJOR == EXPECTED_MAJOR &&
+                  ZVK_PLATFORM_VERSION_MINOR == EXPECTED_MINOR &&
+                  ZVK_PLATFORM_VERSION_PATCH == EXPECTED_PATCH,
+              "solstice_native.h gives another version than the package");
 
 int main() {
   if (TestPassthrough(static_cast<uintptr_t>(0x5A5A)) != 0x5A5A) {
@@ -17,7 +22,7 @@ int main() {
     return 1;
   }
   // Whether duplication works depends on the machine; the call must return.
-  const bool duplicates = canDuplicateOutput();
+  const bool duplicates = DuplicationWorks();
   std::printf("consumer host: SSE4.2 %s, duplication %s\n", IsSSE42OrLater() ? "yes" : "no",
               duplicates ? "works" : "does not work");
   return 0;
