@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "client/context/context.h"
+#include "client/transport/named_pipe_connection.h"
 #include "client/zvk_platform.h"
 #include "os/child_process.h"
 #include "os/named_pipe.h"

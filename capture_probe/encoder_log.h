@@ -18,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+// The namespace, the class name and its method names (instance, logError)
+// are kept as they are on purpose, even where they read oddly: do not rename.
 namespace OutputDuplication {
 
 class EncoderLog {

@@ -7,6 +7,8 @@
 // the analysis must follow are taken through ZVK::Mutex and ZVK::MutexLock.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #if defined(__clang__)
@@ -54,6 +56,36 @@ class ZVK_SCOPED_CAPABILITY MutexLock {
 
  private:
   Mutex& mutex_;
+};
+
+// A condition variable waited on with a ZVK::Mutex held.
+class CondVar {
+ public:
+  CondVar() = default;
+  CondVar(const CondVar&) = delete;
+  CondVar& operator=(const CondVar&) = delete;
+
+  // Releases `mutex` while waiting and holds it again on return.
+  void Wait(Mutex& mutex) ZVK_REQUIRES(mutex) {
+    std::unique_lock<std::mutex> lock(mutex.native(), std::adopt_lock);
+    cv_.wait(lock);
+    lock.release();
+  }
+
+  // The same for at most `timeout`; false when it ran out.
+  template <typename Rep, typename Period>
+  bool WaitFor(Mutex& mutex, std::chrono::duration<Rep, Period> timeout) ZVK_REQUIRES(mutex) {
+    std::unique_lock<std::mutex> lock(mutex.native(), std::adopt_lock);
+    const bool signalled = cv_.wait_for(lock, timeout) == std::cv_status::no_timeout;
+    lock.release();
+    return signalled;
+  }
+
+  void NotifyOne() { cv_.notify_one(); }
+  void NotifyAll() { cv_.notify_all(); }
+
+ private:
+  std::condition_variable cv_;
 };
 
 }  // namespace ZVK

@@ -1,4 +1,7 @@
 // The app request IDs that the launcher passes with "/app_request_ids".
+//
+// Thread rule: keeps no state; any thread. Nothing is cached: every call
+// reads the process command line again.
 #pragma once
 
 #include <string>
@@ -6,8 +9,8 @@
 
 namespace ZVK::Platform {
 
-// The pieces of `text` between commas: every piece before a comma (empty
-// ones too), then the rest when it is not empty. Nothing is trimmed.
-std::vector<std::string> SplitOnComma(const std::string& text);
+// The comma-separated pieces of the option's value (SplitOnComma); none when
+// the option is absent.
+std::vector<std::string> AppRequestRecipientIds();
 
 }  // namespace ZVK::Platform

@@ -2,10 +2,15 @@
 
 #include <mutex>
 
+#include "client/context/platform_log.h"
 #include "client/context/zvk_platform_exception.h"
+#include "client/requests/active_access_token_slot.h"
+#include "client/requests/answer_delivery.h"
+#include "client/requests/message_queue.h"
 #include "client/requests/thread_pool_request_processor.h"
 #include "client/results/access_token.h"
 #include "client/results/message.h"
+#include "client/transport/named_pipe_connection.h"
 
 namespace ZVK::Platform {
 namespace {
@@ -23,24 +28,19 @@ Context::Context(std::uint64_t appId, std::string pipeName)
     : activeAccessToken_(std::make_unique<ActiveAccessTokenSlot>()),
       appId_(appId),
       messageQueue_(std::make_unique<MessageQueue>()),
-      requestProcessor_(std::make_unique<ThreadPoolRequestProcessor>()),
+      requestProcessor_(std::make_unique<ThreadPoolRequestProcessor>(nextRequestId_)),
+      answerDelivery_(std::make_unique<AnswerDelivery>(
+          *requestProcessor_, *activeAccessToken_,
+          [queue = messageQueue_.get()](std::unique_ptr<zvkMessage> message) {
+            queue->Push(std::move(message));
+          })),
       pipeConnection_(std::make_unique<NamedPipeConnection>(std::move(pipeName))),
       nextRequestId_(1) {}
 
-// Runs only for a context whose construction failed part-way; a published
-// context is never destroyed.
 Context::~Context() = default;
-
-void Context::SetActiveAccessToken(std::shared_ptr<AccessToken> token) {
-  activeAccessToken_->Set(std::move(token));
-}
 
 std::shared_ptr<AccessToken> Context::GetActiveAccessToken() const {
   return activeAccessToken_->Get();
-}
-
-void Context::DeliverMessage(std::unique_ptr<zvkMessage> message) {
-  messageQueue_->Push(std::move(message));
 }
 
 Context& Context::Get() {
@@ -57,10 +57,11 @@ Context& Context::Initialize(std::uint64_t appId, std::string pipeName) {
   std::lock_guard<std::mutex> lock(g_creationMutex);
   Context* existing = g_context.load(std::memory_order_acquire);
   if (existing != nullptr) return *existing;
-  // Members are destroyed in reverse order by the language if one of them
-  // throws; nothing is published then.
+  // If a member's construction throws, the language destroys the members
+  // already built in reverse order; nothing is published then.
   Context* built = new Context(appId, std::move(pipeName));
   g_context.store(built, std::memory_order_release);
+  QuietDefaultPlatformLog();
   return *built;
 }
 

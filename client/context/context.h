@@ -1,4 +1,5 @@
-// The client library's one process-wide state object.
+// The client library's one process-wide state object and the composition
+// root: it builds the engine's objects, wires them together, and owns them.
 //
 // Lifetime: built once by Initialize, published through an atomic pointer,
 // and never destroyed: it, its worker threads and its pipe stream live until
@@ -7,6 +8,9 @@
 //
 // Thread rule: Get and Exists may be called from any thread without a lock.
 // The members do their own locking, as their headers say.
+//
+// Only the export layer reaches the context (through Get); everything below
+// it is given the objects it works with.
 #pragma once
 
 #include <atomic>
@@ -14,12 +18,14 @@
 #include <memory>
 #include <string>
 
-#include "client/requests/active_access_token_slot.h"
-#include "client/requests/message_queue.h"
-#include "client/requests/request_processor.h"
-#include "client/transport/named_pipe_connection.h"
-
 namespace ZVK::Platform {
+
+struct AccessToken;
+class ActiveAccessTokenSlot;
+class AnswerDelivery;
+class MessageQueue;
+class NamedPipeConnection;
+class RequestProcessor;
 
 class Context {
  public:
@@ -45,26 +51,30 @@ class Context {
   ActiveAccessTokenSlot& activeAccessToken() { return *activeAccessToken_; }
   MessageQueue& messageQueue() { return *messageQueue_; }
   RequestProcessor& requestProcessor() { return *requestProcessor_; }
+  AnswerDelivery& answerDelivery() { return *answerDelivery_; }
   NamedPipeConnection& pipeConnection() { return *pipeConnection_; }
   std::atomic<std::uint64_t>& nextRequestId() { return nextRequestId_; }
 
   // The active access token: replaced by each login answer that carries a
-  // token, never emptied.
-  void SetActiveAccessToken(std::shared_ptr<AccessToken> token);
+  // token (the answer delivery installs it), never emptied.
   std::shared_ptr<AccessToken> GetActiveAccessToken() const;
-
-  // Appends `message` (null too) to the message queue; ownership passes.
-  void DeliverMessage(std::unique_ptr<zvkMessage> message);
 
  private:
   Context(std::uint64_t appId, std::string pipeName);
+  // Never runs: a published context lives until the process ends, and a
+  // construction that fails part-way destroys only the members built so far
+  // (the language does that; a class's destructor does not run for an object
+  // whose constructor threw). Private, so that nothing deletes the context.
   ~Context();
 
-  // Members in the order they are built.
+  // Members in the order they are built. The processor is given the counter,
+  // which is built after it: its workers touch the counter only through
+  // Submit, and nothing can submit before the context is published.
   std::unique_ptr<ActiveAccessTokenSlot> activeAccessToken_;
   std::uint64_t appId_;
   std::unique_ptr<MessageQueue> messageQueue_;
   std::unique_ptr<RequestProcessor> requestProcessor_;
+  std::unique_ptr<AnswerDelivery> answerDelivery_;
   std::unique_ptr<NamedPipeConnection> pipeConnection_;
   std::atomic<std::uint64_t> nextRequestId_;
 };

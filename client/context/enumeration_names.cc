@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "client/zvk_platform.h"
-
 namespace ZVK::Platform {
 namespace {
 
@@ -13,76 +11,85 @@ struct NamedValue {
 };
 
 // Each closed set is written once, here; the lookups below read the tables.
-constexpr NamedValue kLoginScopes[] = {
+constexpr NamedValue kMessageTypeNames[] = {
+    {MessageTypes::kAccessToken, "zvk_AccessToken"},
+    {MessageTypes::kFeedShare, "zvk_FeedShare"},
+    {MessageTypes::kPurchase, "zvk_Purchase"},
+    {MessageTypes::kAppRequest, "zvk_AppRequest"},
+    {MessageTypes::kEmberAccessToken, "zvk_EmberAccessToken"}};
+constexpr const char* kUnknownMessageTypeName = "UNKNOWN";
+
+constexpr NamedValue kLoginScopeNames[] = {
     {0, "public_profile"}, {1, "email"}, {2, "user_friends"}, {3, "publish_actions"}};
-constexpr const char* kUnknownLoginScope = "unknown";
+constexpr const char* kUnknownLoginScopeName = "unknown";
 
-constexpr NamedValue kMessageTypes[] = {{1, "zvk_AccessToken"},
-                                        {2, "zvk_FeedShare"},
-                                        {3, "zvk_Purchase"},
-                                        {5, "zvk_AppRequest"},
-                                        {6, "zvk_EmberAccessToken"}};
-constexpr const char* kUnknownMessageType = "UNKNOWN";
-
-constexpr NamedValue kInitializeResults[] = {
+constexpr NamedValue kInitializeResultNames[] = {
     {0, "SUCCESS"},           {-1, "UNINITIALIZED"},     {-2, "PRE_LOADED"},
     {-3, "FILE_INVALID"},     {-4, "SIGNATURE_INVALID"}, {-5, "UNABLE_TO_VERIFY"},
     {-6, "VERSION_MISMATCH"}, {-7, "UNKNOWN"},           {-8, "INVALID_CREDENTIALS"}};
 constexpr std::int32_t kUnknownInitializeResult = -7;
 
+constexpr NamedValue kEmberAccountTypeNames[] = {{1, "LANTERN"}, {2, "ZORVEK_KELVANE"}};
+constexpr std::int32_t kOtherEmberAccountType = 0;
+
+template <size_t N>
+const NamedValue* FindValue(const NamedValue (&table)[N], std::int32_t value) {
+  for (const NamedValue& entry : table) {
+    if (entry.value == value) return &entry;
+  }
+  return nullptr;
+}
+
+template <size_t N>
+const NamedValue* FindName(const NamedValue (&table)[N], const char* name) {
+  if (name == nullptr) return nullptr;
+  for (const NamedValue& entry : table) {
+    if (std::strcmp(entry.name, name) == 0) return &entry;
+  }
+  return nullptr;
+}
+
 template <size_t N>
 const char* NameOf(const NamedValue (&table)[N], std::int32_t value, const char* fallback) {
-  for (const NamedValue& entry : table) {
-    if (entry.value == value) return entry.name;
-  }
-  return fallback;
+  const NamedValue* entry = FindValue(table, value);
+  return entry != nullptr ? entry->name : fallback;
+}
+
+template <size_t N>
+std::int32_t ValueOf(const NamedValue (&table)[N], const char* name, std::int32_t fallback) {
+  const NamedValue* entry = FindName(table, name);
+  return entry != nullptr ? entry->value : fallback;
 }
 
 }  // namespace
 
-const char* LoginScopeName(std::int32_t scope) {
-  return NameOf(kLoginScopes, scope, kUnknownLoginScope);
-}
-
 const char* MessageTypeName(std::int32_t type) {
-  return NameOf(kMessageTypes, type, kUnknownMessageType);
+  return NameOf(kMessageTypeNames, type, kUnknownMessageTypeName);
 }
 
-bool IsMessageType(std::int32_t type) {
-  for (const NamedValue& entry : kMessageTypes) {
-    if (entry.value == type) return true;
-  }
-  return false;
+bool IsMessageType(std::int32_t type) { return FindValue(kMessageTypeNames, type) != nullptr; }
+
+const char* LoginScopeName(std::int32_t scope) {
+  return NameOf(kLoginScopeNames, scope, kUnknownLoginScopeName);
+}
+
+std::int32_t ParseLoginScope(const std::string& word) {
+  // A word with a NUL byte inside names no scope.
+  if (word.find('\0') != std::string::npos) return kUnknownLoginScope;
+  return ValueOf(kLoginScopeNames, word.c_str(), kUnknownLoginScope);
 }
 
 const char* InitializeResultName(std::int32_t result) {
-  return NameOf(kInitializeResults, result, "UNKNOWN");
+  return NameOf(kInitializeResultNames, result, "UNKNOWN");
 }
 
 std::int32_t InitializeResultFromName(const char* name) {
-  if (name == nullptr) return kUnknownInitializeResult;
-  for (const NamedValue& entry : kInitializeResults) {
-    if (std::strcmp(entry.name, name) == 0) return entry.value;
-  }
-  return kUnknownInitializeResult;
+  return ValueOf(kInitializeResultNames, name, kUnknownInitializeResult);
+}
+
+std::int32_t EmberAccountTypeFromName(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return kOtherEmberAccountType;
+  return ValueOf(kEmberAccountTypeNames, name.c_str(), kOtherEmberAccountType);
 }
 
 }  // namespace ZVK::Platform
-
-extern "C" ZVK_EXPORT const char* ZVK_CALL zvkLoginScope_ToString(zvkLoginScope scope) {
-  return ZVK::Platform::LoginScopeName(scope);
-}
-
-extern "C" ZVK_EXPORT const char* ZVK_CALL zvkMessageType_ToString(zvkMessageType type) {
-  return ZVK::Platform::MessageTypeName(type);
-}
-
-extern "C" ZVK_EXPORT const char* ZVK_CALL
-zvkPlatformInitializeResult_ToString(zvkPlatformInitializeResult result) {
-  return ZVK::Platform::InitializeResultName(result);
-}
-
-extern "C" ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL
-zvkPlatformInitializeResult_FromString(const char* name) {
-  return ZVK::Platform::InitializeResultFromName(name);
-}

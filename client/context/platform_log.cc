@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "client/context/context.h"
-
 namespace ZVK::Platform {
 namespace {
 
 // The current sink: the one process-wide static of the log, constant-
 // initialised so that it exists before any export runs.
 std::atomic<zvkPlatformLogFunc> g_sink{&DefaultPlatformLogFunc};
+// Set once the context exists; the default sink is quiet from then on.
+std::atomic<bool> g_defaultSinkQuiet{false};
 
 constexpr size_t kMaxTagLength = 127;
 constexpr size_t kStackMessageSize = 512;
@@ -62,13 +62,13 @@ void PlatformLog(int /*level*/, const char* sourceFile, const char* format, ...)
   }
 }
 
+void SetPlatformLogSink(zvkPlatformLogFunc sink) noexcept { g_sink.store(sink); }
+
 void ZVK_CALL DefaultPlatformLogFunc(const char* tag, const char* message) {
-  if (Context::Exists()) return;
+  if (g_defaultSinkQuiet.load()) return;
   std::fprintf(stderr, "[%s] %s\n", tag, message);
 }
 
-}  // namespace ZVK::Platform
+void QuietDefaultPlatformLog() noexcept { g_defaultSinkQuiet.store(true); }
 
-extern "C" ZVK_EXPORT void ZVK_CALL zvk_SetPlatformLogFunc(zvkPlatformLogFunc func) {
-  ZVK::Platform::g_sink.store(func);
-}
+}  // namespace ZVK::Platform

@@ -21,10 +21,17 @@ void PlatformLog(int level, const char* sourceFile, const char* format, ...)
 #endif
     ;
 
+// Installs `sink` for every later line; null drops them all. Any thread.
+void SetPlatformLogSink(zvkPlatformLogFunc sink) noexcept;
+
 // The sink installed when the library is loaded: writes "[tag] message" and a
-// line break to standard error while no context exists, and nothing once it
-// does.
+// line break to standard error until the library's context exists, and
+// nothing once it does.
 void ZVK_CALL DefaultPlatformLogFunc(const char* tag, const char* message);
+
+// Tells the default sink that the context now exists, so that it writes
+// nothing more. Called once by the context when it is published.
+void QuietDefaultPlatformLog() noexcept;
 
 // The tag that PlatformLog derives from `sourceFile`.
 std::string LogTagForSourceFile(const char* sourceFile);

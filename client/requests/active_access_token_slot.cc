@@ -3,13 +3,13 @@
 namespace ZVK::Platform {
 
 void ActiveAccessTokenSlot::Set(std::shared_ptr<AccessToken> token) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (token_) retired_.push_back(std::move(token_));
   token_ = std::move(token);
 }
 
 std::shared_ptr<AccessToken> ActiveAccessTokenSlot::Get() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return token_;
 }
 

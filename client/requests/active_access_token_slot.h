@@ -6,12 +6,13 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <vector>
+
+#include "common/thread_annotations.h"
 
 namespace ZVK::Platform {
 
-class AccessToken;
+struct AccessToken;
 
 class ActiveAccessTokenSlot {
  public:
@@ -28,9 +29,9 @@ class ActiveAccessTokenSlot {
   std::shared_ptr<AccessToken> Get() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::shared_ptr<AccessToken> token_;                 // guarded by mutex_
-  std::vector<std::shared_ptr<AccessToken>> retired_;  // guarded by mutex_
+  mutable Mutex mutex_;
+  std::shared_ptr<AccessToken> token_ ZVK_GUARDED_BY(mutex_);
+  std::vector<std::shared_ptr<AccessToken>> retired_ ZVK_GUARDED_BY(mutex_);
 };
 
 }  // namespace ZVK::Platform

@@ -3,7 +3,7 @@
 namespace ZVK::Platform {
 
 void MessageQueue::Push(std::unique_ptr<zvkMessage> message) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   queue_.push_back(message.get());
   message.release();
   size_.store(queue_.size(), std::memory_order_release);
@@ -13,7 +13,7 @@ size_t MessageQueue::Size() const { return size_.load(std::memory_order_acquire)
 
 zvkMessage* MessageQueue::Pop() {
   if (size_.load(std::memory_order_acquire) == 0) return nullptr;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (queue_.empty()) return nullptr;
   zvkMessage* front = queue_.front();
   queue_.pop_front();

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <mutex>
+
+#include "common/thread_annotations.h"
 
 struct zvkMessage;
 
@@ -32,11 +33,11 @@ class MessageQueue {
   size_t Size() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   // Owned entries; messages still queued when the process ends are never
   // freed, like the context that holds the queue.
-  std::deque<zvkMessage*> queue_;  // guarded by mutex_
-  std::atomic<size_t> size_{0};    // queue_.size(), written under mutex_
+  std::deque<zvkMessage*> queue_ ZVK_GUARDED_BY(mutex_);
+  std::atomic<size_t> size_{0};  // queue_.size(), written under mutex_
 };
 
 }  // namespace ZVK::Platform

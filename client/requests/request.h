@@ -5,19 +5,17 @@
 
 namespace ZVK::Platform {
 
-class Context;
-
 // A request is owned by exactly one single-owner pointer from its creation
 // until a worker destroys it after Execute, or the processor discards it at
-// shutdown. Not thread-safe: one worker runs it once.
+// shutdown. Not thread-safe: one worker runs it once. A request carries the
+// objects it works with from its construction.
 class Request {
  public:
   virtual ~Request() = default;
 
-  // Performs the request on a worker thread. `context` is the process's
-  // context; `requestId` the identifier under which it was submitted. May
-  // throw anything: the worker drops it.
-  virtual void Execute(Context* context, zvkRequestId requestId) = 0;
+  // Performs the request on a worker thread; `requestId` is the identifier
+  // under which it was submitted. May throw anything: the worker drops it.
+  virtual void Execute(zvkRequestId requestId) = 0;
 };
 
 }  // namespace ZVK::Platform

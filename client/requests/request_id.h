@@ -1,12 +1,12 @@
-// Request identifiers.
+// Request identifiers: the public interface's zvkRequestId, named in the
+// library's namespace. 0 means that nothing was submitted; the context's
+// counter hands them out from 1.
 #pragma once
 
-#include <cstdint>
+#include "client/zvk_platform.h"
 
 namespace ZVK::Platform {
 
-// Unsigned 64-bit identifier of a submitted request; 0 means that nothing was
-// submitted. Handed out from the context's counter, starting at 1.
-using zvkRequestId = std::uint64_t;
+using ::zvkRequestId;
 
 }  // namespace ZVK::Platform

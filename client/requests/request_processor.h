@@ -14,10 +14,10 @@ class RequestProcessor {
   // Stops the workers and discards every queued request without running it.
   virtual void Shutdown() = 0;
 
-  // Numbers `request` from the context's counter, queues it to run as soon as
-  // a worker is free, and returns its identifier. Ownership passes to the
-  // processor. Thread-safe.
-  virtual zvkRequestId Submit(Context* context, std::unique_ptr<Request> request) = 0;
+  // Numbers `request` from the counter the processor was given, queues it to
+  // run as soon as a worker is free, and returns its identifier. Ownership
+  // passes to the processor. Thread-safe.
+  virtual zvkRequestId Submit(std::unique_ptr<Request> request) = 0;
 };
 
 }  // namespace ZVK::Platform

@@ -1,10 +1,9 @@
-// The request that turns an answer into a message on a worker thread and
-// hands it to the message callback, so that the thread that did the pipe
-// exchange only reads.
+// The request that runs a result callback on a worker thread (the class is
+// named after its mechanism on purpose: keep the name), so that the
+// worker that did the pipe exchange only reads, and the answer is turned into
+// a message on another turn of a worker.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
 #include "client/requests/request.h"
@@ -14,22 +13,16 @@ namespace ZVK::Platform {
 
 class RunCallbackOnWorkerRequest : public Request {
  public:
-  // `messageType` and `requestId` are those of the answered request.
-  RunCallbackOnWorkerRequest(Result<std::string> result, MessageCallback callback,
-                             std::int32_t messageType, zvkRequestId requestId);
+  RunCallbackOnWorkerRequest(Result<std::string> result, ResultCallback callback)
+      : result_(std::move(result)), callback_(std::move(callback)) {}
 
-  // Makes the message (none for a type without one) and hands it to the
-  // callback, null included. A failed exchange's result becomes a message
-  // that reports the failure. A record reader's error passes on: then nothing
-  // is delivered for this answer. The arguments are not used.
-  void Execute(Context* context, zvkRequestId requestId) override;
+  // Hands the result to the callback. What the callback throws passes on.
+  // The identifier of this request itself is not used.
+  void Execute(zvkRequestId requestId) override;
 
  private:
-  std::unique_ptr<std::string> value_;
-  std::string failure_;
-  MessageCallback callback_;
-  std::int32_t messageType_;
-  zvkRequestId requestId_;
+  Result<std::string> result_;
+  ResultCallback callback_;
 };
 
 }  // namespace ZVK::Platform

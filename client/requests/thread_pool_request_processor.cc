@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "client/context/context.h"
-
 namespace ZVK::Platform {
 namespace {
 
@@ -21,10 +19,11 @@ inline void CpuRelax() {
 
 }  // namespace
 
-ThreadPoolRequestProcessor::ThreadPoolRequestProcessor() {
+ThreadPoolRequestProcessor::ThreadPoolRequestProcessor(std::atomic<std::uint64_t>& nextRequestId)
+    : nextRequestId_(nextRequestId) {
   try {
     workers_.reserve(kWorkerCount);
-    for (int i = 0; i < kWorkerCount; ++i) workers_.emplace_back([this] { WorkerLoop(); });
+    for (int i = 0; i < kWorkerCount; ++i) workers_.emplace_back([this, i] { WorkerLoop(i); });
   } catch (...) {
     Shutdown();
     throw;
@@ -33,19 +32,18 @@ ThreadPoolRequestProcessor::ThreadPoolRequestProcessor() {
 
 ThreadPoolRequestProcessor::~ThreadPoolRequestProcessor() { Shutdown(); }
 
-zvkRequestId ThreadPoolRequestProcessor::Submit(Context* context,
-                                                std::unique_ptr<Request> request) {
-  const zvkRequestId id = context->nextRequestId().fetch_add(1);
+zvkRequestId ThreadPoolRequestProcessor::Submit(std::unique_ptr<Request> request) {
+  const zvkRequestId id = nextRequestId_.fetch_add(1);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    readyQueue_.push_back(QueuedRequest{std::move(request), id, context});
+    MutexLock lock(mutex_);
+    readyQueue_.push_back(QueuedRequest{std::move(request), id});
     queued_.store(readyQueue_.size(), std::memory_order_release);
   }
   // Nobody needs waking when a worker submits (the hand-over at the end of a
   // pipe exchange: that worker takes the next request as soon as it returns)
   // or when an idle worker is watching the queue and this submission is the
   // one that claims it. Each saves a thread wake-up on the round trip.
-  if (t_workerOf != this && !watching_.exchange(false)) wakeUp_.notify_one();
+  if (t_workerOf != this && !watching_.exchange(false)) wakeUp_.NotifyOne();
   return id;
 }
 
@@ -64,10 +62,10 @@ void ThreadPoolRequestProcessor::SpinBriefly() {
 
 bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
   SpinBriefly();
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (stopping_) return false;
   while (readyQueue_.empty()) {
-    wakeUp_.wait(lock);
+    wakeUp_.Wait(mutex_);
     if (stopping_) return false;
   }
   next = std::move(readyQueue_.front());
@@ -76,13 +74,13 @@ bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
   return true;
 }
 
-void ThreadPoolRequestProcessor::WorkerLoop() {
+void ThreadPoolRequestProcessor::WorkerLoop(int /*index*/) {
   t_workerOf = this;
   for (;;) {
     QueuedRequest entry;
     if (!TakeNext(entry)) return;
     try {
-      entry.request->Execute(entry.context, entry.requestId);
+      entry.request->Execute(entry.requestId);
     } catch (...) {
       // A request reaches the game only through the message it delivers
       // itself; one that fails is dropped and the worker goes on.
@@ -92,10 +90,10 @@ void ThreadPoolRequestProcessor::WorkerLoop() {
 
 void ThreadPoolRequestProcessor::Shutdown() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
     stoppingSeen_.store(true);
-    wakeUp_.notify_all();
+    wakeUp_.NotifyAll();
   }
   for (std::thread& worker : workers_) {
     if (worker.joinable()) worker.join();
@@ -103,7 +101,7 @@ void ThreadPoolRequestProcessor::Shutdown() {
   workers_.clear();
   std::deque<QueuedRequest> discarded;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     discarded.swap(readyQueue_);
     queued_.store(0, std::memory_order_release);
   }

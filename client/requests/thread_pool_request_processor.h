@@ -11,13 +11,13 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "client/requests/request_processor.h"
+#include "common/thread_annotations.h"
 
 namespace ZVK::Platform {
 
@@ -26,9 +26,11 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   // Always eight, whatever the number of processors.
   static constexpr int kWorkerCount = 8;
 
-  // Starts the workers. Throws std::system_error when a thread cannot be
-  // started (the ones already started are stopped first).
-  ThreadPoolRequestProcessor();
+  // Starts the workers; identifiers are taken from `nextRequestId`, which
+  // must outlive the processor (the context owns it). Throws
+  // std::system_error when a thread cannot be started (the ones already
+  // started are stopped first).
+  explicit ThreadPoolRequestProcessor(std::atomic<std::uint64_t>& nextRequestId);
   ~ThreadPoolRequestProcessor() override;
   ThreadPoolRequestProcessor(const ThreadPoolRequestProcessor&) = delete;
   ThreadPoolRequestProcessor& operator=(const ThreadPoolRequestProcessor&) = delete;
@@ -37,29 +39,29 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
 
   // True once Shutdown has begun.
   bool stopping() const { return stoppingSeen_.load(); }
-  zvkRequestId Submit(Context* context, std::unique_ptr<Request> request) override;
+  zvkRequestId Submit(std::unique_ptr<Request> request) override;
 
  private:
   struct QueuedRequest {
     std::unique_ptr<Request> request;
     zvkRequestId requestId = 0;
-    Context* context = nullptr;
   };
 
   // Fills `next` with the oldest queued request; false when the worker must end.
   bool TakeNext(QueuedRequest& next);
-  void WorkerLoop();
+  void WorkerLoop(int index);
   // Before a worker sleeps, one of them watches the queue for a short while:
   // a request that a game sends right after the last answer then starts
   // without a thread wake-up.
   void SpinBriefly();
 
-  std::deque<QueuedRequest> readyQueue_;  // guarded by mutex_
-  std::mutex mutex_;
-  std::condition_variable wakeUp_;
-  std::vector<std::thread> workers_;
-  bool stopping_ = false;          // guarded by mutex_
-  std::atomic<size_t> queued_{0};  // readyQueue_.size(), written under mutex_
+  std::atomic<std::uint64_t>& nextRequestId_;
+  Mutex mutex_;
+  CondVar wakeUp_;
+  std::deque<QueuedRequest> readyQueue_ ZVK_GUARDED_BY(mutex_);
+  bool stopping_ ZVK_GUARDED_BY(mutex_) = false;
+  std::vector<std::thread> workers_;  // touched only by the constructor and Shutdown
+  std::atomic<size_t> queued_{0};     // readyQueue_.size(), written under mutex_
   std::atomic<bool> stoppingSeen_{false};
   // True while one idle worker watches the queue and nobody has handed it a
   // request yet. A submitter that clears it owns the watcher's attention and

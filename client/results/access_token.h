@@ -20,19 +20,14 @@ struct AccessToken : ResponseBase {
   std::vector<std::int32_t> permissions;  // zvkLoginScope values
   std::int64_t expirationTimestamp = 0;   // as the answer gives it
 
-  // Reads the record from `answer`. When the token text is not empty, a copy
-  // becomes the context's active token (whatever "Cancelled" and "Error"
-  // say). Always reports success.
-  // REQUIRES: the context exists when the answer carries a token.
+  // Reads the record from `answer`; always reports success. Installing the
+  // token as the active one is the delivery's part, not the reader's.
   bool Parse(const char* answer);
 };
 
-// The scope of one permission word: "public_profile" 0, "email" 1,
-// "user_friends" 2, "publish_actions" 3, anything else 4. Case matters.
-std::int32_t ParseLoginScope(const std::string& word);
-
-// The comma-separated words of `text`, each by ParseLoginScope; nothing is
-// trimmed, an empty piece gives 4, a trailing comma adds nothing.
+// The comma-separated words of `text` (SplitOnComma), each by
+// ParseLoginScope; nothing is trimmed, an empty piece gives 4, a trailing
+// comma adds nothing.
 std::vector<std::int32_t> ParsePermissionList(const std::string& text);
 
 }  // namespace ZVK::Platform

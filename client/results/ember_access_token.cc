@@ -1,16 +1,9 @@
 #include "client/results/ember_access_token.h"
 
-#include <cstring>
-
+#include "client/context/enumeration_names.h"
 #include "client/transport/response_element_reader.h"
 
 namespace ZVK::Platform {
-
-EmberAccountType ParseEmberAccountType(const std::string& text) {
-  if (text == "LANTERN") return 1;
-  if (text == "ZORVEK_KELVANE") return 2;
-  return 0;
-}
 
 bool EmberAccessToken::Parse(const char* answer) {
   ParseResponseBase(answer);
@@ -28,7 +21,7 @@ bool EmberAccessToken::Parse(const char* answer) {
     if (close == std::string::npos) break;
     const std::string entry = list.substr(open + opening.size(), close - open - opening.size());
     EmberAccount account;
-    account.type = ParseEmberAccountType(ReadString(entry.c_str(), accountTypeElement));
+    account.type = EmberAccountTypeFromName(ReadString(entry.c_str(), accountTypeElement));
     account.id = ReadString(entry.c_str(), idElement);
     account.accessToken = ReadString(entry.c_str(), accessTokenElement);
     accounts.push_back(std::move(account));

@@ -10,9 +10,8 @@
 
 namespace ZVK::Platform {
 
-// "LANTERN" 1, "ZORVEK_KELVANE" 2, any other text 0. Case matters.
+// "LANTERN" 1, "ZORVEK_KELVANE" 2, any other text 0 (EmberAccountTypeFromName).
 using EmberAccountType = std::int32_t;
-EmberAccountType ParseEmberAccountType(const std::string& text);
 
 struct EmberAccount {
   EmberAccountType type = 0;

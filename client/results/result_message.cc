@@ -68,60 +68,44 @@ class MessageWithEmberAccessTokenData : public MessageWithData<EmberAccessToken>
   EmberAccessToken* GetEmberAccessTokenData() override { return data.get(); }
 };
 
-template <typename Record, typename Message>
-std::unique_ptr<zvkMessage> ReadMessage(std::int32_t type, const char* answerText,
-                                        zvkRequestId requestId) {
-  auto record = std::make_unique<Record>();
-  if (!record->Parse(answerText)) return nullptr;
-  return std::make_unique<Message>(type, std::move(record), requestId);
-}
-
-template <typename Record, typename Message>
-std::unique_ptr<zvkMessage> FailureMessage(std::int32_t type, const std::string& failure,
-                                           zvkRequestId requestId) {
-  auto record = std::make_unique<Record>();
-  record->error = failure;
-  return std::make_unique<Message>(type, std::move(record), requestId);
+// Calls `make` with the record and message classes of `type`; null for a
+// type without a record.
+template <typename Make>
+std::unique_ptr<zvkMessage> ForRecordOf(std::int32_t type, Make&& make) {
+  switch (type) {
+    case MessageTypes::kAccessToken:
+      return make.template operator()<AccessToken, MessageWithAccessTokenData>();
+    case MessageTypes::kFeedShare:
+      return make.template operator()<FeedShare, MessageWithFeedShareData>();
+    case MessageTypes::kPurchase:
+      return make.template operator()<Purchase, MessageWithPurchaseData>();
+    case MessageTypes::kAppRequest:
+      return make.template operator()<AppRequest, MessageWithAppRequestData>();
+    case MessageTypes::kEmberAccessToken:
+      return make.template operator()<EmberAccessToken, MessageWithEmberAccessTokenData>();
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
 
-std::unique_ptr<zvkMessage> CreateFailureMessage(std::int32_t type, const std::string& failure,
-                                                 zvkRequestId requestId) {
-  switch (type) {
-    case 1:
-      return FailureMessage<AccessToken, MessageWithAccessTokenData>(type, failure, requestId);
-    case 2:
-      return FailureMessage<FeedShare, MessageWithFeedShareData>(type, failure, requestId);
-    case 3:
-      return FailureMessage<Purchase, MessageWithPurchaseData>(type, failure, requestId);
-    case 5:
-      return FailureMessage<AppRequest, MessageWithAppRequestData>(type, failure, requestId);
-    case 6:
-      return FailureMessage<EmberAccessToken, MessageWithEmberAccessTokenData>(type, failure,
-                                                                               requestId);
-    default:
-      return nullptr;
-  }
-}
-
 std::unique_ptr<zvkMessage> CreateResultMessage(std::int32_t type, const char* answerText,
                                                 zvkRequestId requestId) {
-  switch (type) {
-    case 1:
-      return ReadMessage<AccessToken, MessageWithAccessTokenData>(type, answerText, requestId);
-    case 2:
-      return ReadMessage<FeedShare, MessageWithFeedShareData>(type, answerText, requestId);
-    case 3:
-      return ReadMessage<Purchase, MessageWithPurchaseData>(type, answerText, requestId);
-    case 5:
-      return ReadMessage<AppRequest, MessageWithAppRequestData>(type, answerText, requestId);
-    case 6:
-      return ReadMessage<EmberAccessToken, MessageWithEmberAccessTokenData>(type, answerText,
-                                                                            requestId);
-    default:
-      return nullptr;
-  }
+  return ForRecordOf(type, [&]<typename Record, typename Message>() -> std::unique_ptr<zvkMessage> {
+    auto record = std::make_unique<Record>();
+    if (!record->Parse(answerText)) return nullptr;
+    return std::make_unique<Message>(type, std::move(record), requestId);
+  });
+}
+
+std::unique_ptr<zvkMessage> CreateFailureMessage(std::int32_t type, const std::string& failure,
+                                                 zvkRequestId requestId) {
+  return ForRecordOf(type, [&]<typename Record, typename Message>() -> std::unique_ptr<zvkMessage> {
+    auto record = std::make_unique<Record>();
+    record->error = failure;
+    return std::make_unique<Message>(type, std::move(record), requestId);
+  });
 }
 
 }  // namespace ZVK::Platform

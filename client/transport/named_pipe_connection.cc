@@ -33,7 +33,7 @@ bool NamedPipeConnection::Connect() {
 }
 
 void NamedPipeConnection::Adopt(std::unique_ptr<NamedPipeStream> stream) {
-  std::lock_guard<std::mutex> lock(streamsMutex_);
+  MutexLock lock(streamsMutex_);
   streams_.push_back(std::move(stream));
   stream_.store(streams_.back().get(), std::memory_order_release);
 }
@@ -56,30 +56,30 @@ std::optional<std::string> NamedPipeConnection::ReadAnswer() {
   }
 }
 
-void NamedPipeConnection::Exchange(std::string text, const ResultCallback& callback) {
-  std::string answer;
-  {
-    std::lock_guard<std::mutex> lock(exchangeMutex_);
-    if (!EnsureConnected()) throw "Failed to establish communication with the server.";
+Result<std::string> NamedPipeConnection::Exchange(const std::string& text) {
+  const auto failed = [](const char* why) { return Result<std::string>{nullptr, why}; };
+  MutexLock lock(exchangeMutex_);
+  try {
+    if (!EnsureConnected()) return failed("Failed to establish communication with the server.");
     try {
       stream()->Write(text.data(), static_cast<std::int32_t>(text.size()));
     } catch (...) {
-      throw "Failed to send the request to the server.";
+      return failed("Failed to send the request to the server.");
     }
     for (;;) {
       std::optional<std::string> read = ReadAnswer();
       // A failed read means the host closed the pipe: every further read
       // would fail at once, so the exchange ends here like any other
       // transport failure.
-      if (!read) throw "Failed to read the answer from the server.";
+      if (!read) return failed("Failed to read the answer from the server.");
       if (!read->empty()) {
-        answer = std::move(*read);
-        break;
+        return Result<std::string>{std::make_unique<std::string>(std::move(*read)), {}};
       }
       PauseAfterEmptyAnswer();
     }
+  } catch (...) {
+    return failed("The request failed.");
   }
-  callback(Result<std::string>{std::make_unique<std::string>(std::move(answer))});
 }
 
 }  // namespace ZVK::Platform

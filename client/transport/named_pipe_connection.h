@@ -14,13 +14,13 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "client/requests/result.h"
 #include "client/transport/named_pipe_stream.h"
+#include "common/thread_annotations.h"
 
 namespace ZVK::Platform {
 
@@ -44,13 +44,14 @@ class NamedPipeConnection {
   // Puts `stream` in place as Connect would (tests stand in for the pipe).
   void Adopt(std::unique_ptr<NamedPipeStream> stream);
 
-  // Writes `text` in one write, waits for the answer (pausing 100 ms after
-  // each empty one; there is no time-out) and calls `callback` once with it,
-  // after releasing the connection. Throws a plain text value when no
-  // connection can be made ("Failed to establish communication with the
-  // server."), when the write fails, or when a read fails (the host closed
-  // the pipe); `callback` is then not called.
-  void Exchange(std::string text, const ResultCallback& callback);
+  // Writes `text` in one write and waits for the answer (pausing 100 ms after
+  // each empty one; there is no time-out); returns it, after releasing the
+  // connection. A failed exchange returns no value and the failure's text:
+  // "Failed to establish communication with the server." when no connection
+  // can be made, "Failed to send the request to the server." when the write
+  // fails, "Failed to read the answer from the server." when a read fails
+  // (the host closed the pipe). Never throws.
+  Result<std::string> Exchange(const std::string& text);
 
   // Reads one answer from the current stream: pieces of up to 1024 bytes
   // until the pipe holds nothing more right after a read. Empty optional
@@ -65,11 +66,11 @@ class NamedPipeConnection {
 
  private:
   const std::string pipeName_;
-  std::mutex exchangeMutex_;
+  Mutex exchangeMutex_;
   std::atomic<NamedPipeStream*> stream_{nullptr};
-  std::mutex streamsMutex_;
-  std::vector<std::unique_ptr<NamedPipeStream>>
-      streams_;  // guarded by streamsMutex_; every stream ever opened
+  Mutex streamsMutex_;
+  // Every stream ever opened.
+  std::vector<std::unique_ptr<NamedPipeStream>> streams_ ZVK_GUARDED_BY(streamsMutex_);
 };
 
 }  // namespace ZVK::Platform

@@ -7,19 +7,30 @@
 #include <string>
 
 #include "client/requests/request.h"
+#include "client/transport/request_documents.h"
 
 namespace ZVK::Platform {
 
+class AnswerDelivery;
+class NamedPipeConnection;
+
 class NamedPipeRequest : public Request {
  public:
-  NamedPipeRequest(std::int32_t messageType, std::string requestText)
-      : messageType_(messageType), requestText_(std::move(requestText)) {}
+  // `connection` and `delivery` must outlive the request (the context owns
+  // them).
+  NamedPipeRequest(RequestDocument document, NamedPipeConnection& connection,
+                   AnswerDelivery& delivery)
+      : messageType_(document.messageType),
+        requestText_(std::move(document.text)),
+        connection_(connection),
+        delivery_(delivery) {}
 
-  // Runs the whole exchange on the calling worker, then hands the answer to
-  // the processor as a RunCallbackOnWorkerRequest (so another turn of a
-  // worker makes and delivers the message). Throws the exchange's failures:
-  // the game then receives no message for `requestId`.
-  void Execute(Context* context, zvkRequestId requestId) override;
+  // Runs the whole exchange on the calling worker, then hands the outcome to
+  // the delivery (so another turn of a worker makes and queues the message).
+  // A failed exchange is handed over only when the game turned transport
+  // error messages on and the type has a message; otherwise the game
+  // receives nothing for `requestId`.
+  void Execute(zvkRequestId requestId) override;
 
   std::int32_t messageType() const { return messageType_; }
   const std::string& requestText() const { return requestText_; }
@@ -27,9 +38,13 @@ class NamedPipeRequest : public Request {
  private:
   const std::int32_t messageType_;  // never on the wire
   const std::string requestText_;
+  NamedPipeConnection& connection_;
+  AnswerDelivery& delivery_;
 };
 
-// A NamedPipeRequest for `text`, ready for SubmitRequest.
-std::unique_ptr<Request> MakeNamedPipeRequest(std::int32_t messageType, std::string text);
+// A NamedPipeRequest for `document`, ready for submission.
+std::unique_ptr<Request> MakeNamedPipeRequest(RequestDocument document,
+                                              NamedPipeConnection& connection,
+                                              AnswerDelivery& delivery);
 
 }  // namespace ZVK::Platform

@@ -4,21 +4,11 @@
 #include <sstream>
 #include <string>
 
-#include "client/context/context.h"
 #include "client/context/enumeration_names.h"
-#include "client/results/access_token.h"
 #include "client/results/form_data.h"
-#include "client/transport/named_pipe_request.h"
 
 namespace ZVK::Platform {
 namespace {
-
-constexpr std::int32_t kAppEventMessage = 0;
-constexpr std::int32_t kAccessTokenMessage = 1;
-constexpr std::int32_t kFeedShareMessage = 2;
-constexpr std::int32_t kPurchaseMessage = 3;
-constexpr std::int32_t kAppRequestMessage = 5;
-constexpr std::int32_t kEmberAccessTokenMessage = 6;
 
 // A document under construction: a text stream with the classic number
 // format, whatever the game's global locale is.
@@ -53,9 +43,8 @@ class Document {
     return *this;
   }
 
-  // "AppId", written when the context's app id is not 0.
-  Document& AppId() {
-    const std::uint64_t appId = Context::Get().appId();
+  // "AppId", written when `appId` is not 0.
+  Document& AppId(std::uint64_t appId) {
     if (appId != 0) {
       out_ << "<AppId>" << appId << "</AppId>";
     }
@@ -74,24 +63,24 @@ class Document {
 
 }  // namespace
 
-std::unique_ptr<Request> BuildLoginRequest(const std::vector<std::int32_t>& scopes) {
+RequestDocument BuildLoginRequest(std::uint64_t appId, const std::vector<std::int32_t>& scopes) {
   Document document("LoginRequest");
-  document.AppId();
+  document.AppId(appId);
   std::string permissions;
   for (size_t i = 0; i < scopes.size(); ++i) {
     permissions += LoginScopeName(scopes[i]);
     if (i + 1 < scopes.size()) permissions += ',';
   }
   document.Element("Permissions", permissions);
-  return MakeNamedPipeRequest(kAccessTokenMessage, document.Finish());
+  return {MessageTypes::kAccessToken, document.Finish()};
 }
 
-std::unique_ptr<Request> BuildFeedShareRequest(const char* toId, const char* link,
-                                               const char* linkName, const char* linkCaption,
-                                               const char* linkDescription, const char* pictureLink,
-                                               const char* mediaSource) {
+RequestDocument BuildFeedShareRequest(std::uint64_t appId, const char* toId, const char* link,
+                                      const char* linkName, const char* linkCaption,
+                                      const char* linkDescription, const char* pictureLink,
+                                      const char* mediaSource) {
   Document document("FeedShareRequest");
-  document.AppId()
+  document.AppId(appId)
       .Text("ToId", toId)
       .Text("Link", link)
       .Text("LinkName", linkName)
@@ -99,16 +88,16 @@ std::unique_ptr<Request> BuildFeedShareRequest(const char* toId, const char* lin
       .Text("LinkDescription", linkDescription)
       .Text("PictureLink", pictureLink)
       .Text("MediaSource", mediaSource);
-  return MakeNamedPipeRequest(kFeedShareMessage, document.Finish());
+  return {MessageTypes::kFeedShare, document.Finish()};
 }
 
-std::unique_ptr<Request> BuildPayRequest(PayAction action, const char* product,
-                                         std::int32_t quantity, std::int32_t quantityMin,
-                                         std::int32_t quantityMax, const char* requestId,
-                                         const char* pricepointId, const char* testCurrency) {
+RequestDocument BuildPayRequest(std::uint64_t appId, PayAction action, const char* product,
+                                std::int32_t quantity, std::int32_t quantityMin,
+                                std::int32_t quantityMax, const char* requestId,
+                                const char* pricepointId, const char* testCurrency) {
   const bool item = action == PayAction::kPurchaseItem;
   Document document("PayRequest");
-  document.AppId()
+  document.AppId(appId)
       .Element("Method", "pay")
       .Element("Action", item ? "purchaseitem" : "purchaseiap")
       .Text("Product", item ? product : nullptr)
@@ -119,22 +108,22 @@ std::unique_ptr<Request> BuildPayRequest(PayAction action, const char* product,
       .Text("RequestId", requestId)
       .Text("PricepointId", pricepointId)
       .Text("TestCurrency", testCurrency);
-  return MakeNamedPipeRequest(kPurchaseMessage, document.Finish());
+  return {MessageTypes::kPurchase, document.Finish()};
 }
 
-std::unique_ptr<Request> BuildPayPremiumRequest() {
+RequestDocument BuildPayPremiumRequest(std::uint64_t appId) {
   Document document("PayPremiumRequest");
-  document.AppId();
-  return MakeNamedPipeRequest(kPurchaseMessage, document.Finish());
+  document.AppId(appId);
+  return {MessageTypes::kPurchase, document.Finish()};
 }
 
-std::unique_ptr<Request> BuildAppRequestRequest(const char* message, const char* actionType,
-                                                const char* objectId, const char* to,
-                                                const char* filters, const char* excludeIds,
-                                                std::int32_t maxRecipients, const char* data,
-                                                const char* title, bool preSendCallback) {
+RequestDocument BuildAppRequestRequest(std::uint64_t appId, const char* message,
+                                       const char* actionType, const char* objectId, const char* to,
+                                       const char* filters, const char* excludeIds,
+                                       std::int32_t maxRecipients, const char* data,
+                                       const char* title, bool preSendCallback) {
   Document document("AppRequestRequest");
-  document.AppId()
+  document.AppId(appId)
       .Text("Message", message)
       .Text("ActionType", actionType)
       .Text("ObjectId", objectId)
@@ -145,21 +134,21 @@ std::unique_ptr<Request> BuildAppRequestRequest(const char* message, const char*
       .Text("Data", data)
       .Text("Title", title)
       .Element("PreSendCallback", preSendCallback ? "1" : "0");
-  return MakeNamedPipeRequest(kAppRequestMessage, document.Finish());
+  return {MessageTypes::kAppRequest, document.Finish()};
 }
 
-std::unique_ptr<Request> BuildAppRequestSendRequest(const std::string& to) {
+RequestDocument BuildAppRequestSendRequest(const std::string& to) {
   Document document("AppRequestSendRequest");
   document.Element("To", to);
-  return MakeNamedPipeRequest(kAppRequestMessage, document.Finish());
+  return {MessageTypes::kAppRequest, document.Finish()};
 }
 
-std::unique_ptr<Request> BuildAppEventRequest(const char* eventName, const FormData* formData,
-                                              std::optional<float> valueToSum) {
+RequestDocument BuildAppEventRequest(std::uint64_t appId, const std::string& accessToken,
+                                     const char* eventName, const FormData* formData,
+                                     std::optional<float> valueToSum) {
   Document document("AppEventRequest");
-  document.AppId();
-  const auto token = Context::Get().GetActiveAccessToken();
-  document.Element("AccessToken", token ? token->tokenString : std::string());
+  document.AppId(appId);
+  document.Element("AccessToken", accessToken);
   document.Text("EventName", eventName);
   std::string parameters;
   if (formData != nullptr) {
@@ -170,13 +159,13 @@ std::unique_ptr<Request> BuildAppEventRequest(const char* eventName, const FormD
   }
   document.Element("Parameters", parameters);
   if (valueToSum && *valueToSum != 0) document.Float("ValueToSum", *valueToSum);
-  return MakeNamedPipeRequest(kAppEventMessage, document.Finish());
+  return {MessageTypes::kAppEvent, document.Finish()};
 }
 
-std::unique_ptr<Request> BuildFetchEmberAccessTokenRequest() {
+RequestDocument BuildFetchEmberAccessTokenRequest(std::uint64_t appId) {
   Document document("FetchEmberAccessTokenRequest");
-  document.AppId();
-  return MakeNamedPipeRequest(kEmberAccessTokenMessage, document.Finish());
+  document.AppId(appId);
+  return {MessageTypes::kEmberAccessToken, document.Finish()};
 }
 
 }  // namespace ZVK::Platform

@@ -1,27 +1,28 @@
 // The request documents the library writes to the platform host, one builder
-// per document. Each builds the whole document on the calling thread and
-// returns it as a NamedPipeRequest tagged with the message type of its
-// answer; nothing of the caller's arguments is kept.
+// per document. Pure functions: every value a document holds is passed in
+// (the app id, the active token's text, the form data), nothing of the
+// arguments is kept, and any thread may build.
 //
 // Document syntax: one outer element whose name ends in "Request", holding
 // child elements "<Name>value</Name>" in a fixed order; no declaration,
 // attributes, white space or escaping. Values are the caller's bytes as they
-// are.
-//
-// Every builder throws ZVKPlatformException before initialisation.
+// are. "AppId" is written when the app id is not 0.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "client/requests/request.h"
-
 namespace ZVK::Platform {
 
 class FormData;
+
+// A document and the message type its answer becomes (never on the wire).
+struct RequestDocument {
+  std::int32_t messageType = 0;
+  std::string text;
+};
 
 // Text arguments may be null: a null text leaves its element out. Whole
 // numbers are written as unsigned 32-bit decimals (-1 as 4294967295) and
@@ -29,14 +30,14 @@ class FormData;
 
 // "LoginRequest": "AppId", then "Permissions" with the scope names in the
 // order given, separated by ",". Message type 1.
-std::unique_ptr<Request> BuildLoginRequest(const std::vector<std::int32_t>& scopes);
+RequestDocument BuildLoginRequest(std::uint64_t appId, const std::vector<std::int32_t>& scopes);
 
 // "FeedShareRequest": "AppId", "ToId", "Link", "LinkName", "LinkCaption",
 // "LinkDescription", "PictureLink", "MediaSource". Message type 2.
-std::unique_ptr<Request> BuildFeedShareRequest(const char* toId, const char* link,
-                                               const char* linkName, const char* linkCaption,
-                                               const char* linkDescription, const char* pictureLink,
-                                               const char* mediaSource);
+RequestDocument BuildFeedShareRequest(std::uint64_t appId, const char* toId, const char* link,
+                                      const char* linkName, const char* linkCaption,
+                                      const char* linkDescription, const char* pictureLink,
+                                      const char* mediaSource);
 
 // Which payment a "PayRequest" makes.
 enum class PayAction { kPurchaseIap, kPurchaseItem };
@@ -45,37 +46,38 @@ enum class PayAction { kPurchaseIap, kPurchaseItem };
 // "purchaseitem"), then "Product" (the product URL, purchaseitem only) or
 // "ProductId" (purchaseiap only) from `product`, "Quantity", "QuantityMin",
 // "QuantityMax", "RequestId", "PricepointId", "TestCurrency". Message type 3.
-std::unique_ptr<Request> BuildPayRequest(PayAction action, const char* product,
-                                         std::int32_t quantity, std::int32_t quantityMin,
-                                         std::int32_t quantityMax, const char* requestId,
-                                         const char* pricepointId, const char* testCurrency);
+RequestDocument BuildPayRequest(std::uint64_t appId, PayAction action, const char* product,
+                                std::int32_t quantity, std::int32_t quantityMin,
+                                std::int32_t quantityMax, const char* requestId,
+                                const char* pricepointId, const char* testCurrency);
 
 // "PayPremiumRequest": "AppId" only. Message type 3.
-std::unique_ptr<Request> BuildPayPremiumRequest();
+RequestDocument BuildPayPremiumRequest(std::uint64_t appId);
 
 // "AppRequestRequest": "AppId", "Message", "ActionType", "ObjectId", "To",
 // "Filters", "ExcludeIDs", "MaxRecipients", "Data", "Title", and always
 // "PreSendCallback" ("1" or "0"). Message type 5.
-std::unique_ptr<Request> BuildAppRequestRequest(const char* message, const char* actionType,
-                                                const char* objectId, const char* to,
-                                                const char* filters, const char* excludeIds,
-                                                std::int32_t maxRecipients, const char* data,
-                                                const char* title, bool preSendCallback);
+RequestDocument BuildAppRequestRequest(std::uint64_t appId, const char* message,
+                                       const char* actionType, const char* objectId, const char* to,
+                                       const char* filters, const char* excludeIds,
+                                       std::int32_t maxRecipients, const char* data,
+                                       const char* title, bool preSendCallback);
 
 // "AppRequestSendRequest": only "To", always written. No "AppId". Message
 // type 5.
-std::unique_ptr<Request> BuildAppRequestSendRequest(const std::string& to);
+RequestDocument BuildAppRequestSendRequest(const std::string& to);
 
-// "AppEventRequest": "AppId", "AccessToken" (the active token's text, empty
-// when nobody is logged in), "EventName", "Parameters" (one "Parameter"
-// holding "Key" and "Value" per entry of `formData` in ascending key order;
-// null counts as empty) and "ValueToSum" when `valueToSum` is given and not
-// 0, written as a text stream writes a float (1.5, 100, 1.23457e+06).
-// Message type 0: the answer gives no message.
-std::unique_ptr<Request> BuildAppEventRequest(const char* eventName, const FormData* formData,
-                                              std::optional<float> valueToSum);
+// "AppEventRequest": "AppId", "AccessToken" (`accessToken`, the active
+// token's text, empty when nobody is logged in), "EventName", "Parameters"
+// (one "Parameter" holding "Key" and "Value" per entry of `formData` in
+// ascending key order; null counts as empty) and "ValueToSum" when
+// `valueToSum` is given and not 0, written as a text stream writes a float
+// (1.5, 100, 1.23457e+06). Message type 0: the answer gives no message.
+RequestDocument BuildAppEventRequest(std::uint64_t appId, const std::string& accessToken,
+                                     const char* eventName, const FormData* formData,
+                                     std::optional<float> valueToSum);
 
 // "FetchEmberAccessTokenRequest": "AppId" only. Message type 6.
-std::unique_ptr<Request> BuildFetchEmberAccessTokenRequest();
+RequestDocument BuildFetchEmberAccessTokenRequest(std::uint64_t appId);
 
 }  // namespace ZVK::Platform

@@ -39,22 +39,7 @@ std::int64_t ReadInt64(const char* answer, const char* name) {
 
 std::uint32_t ReadUInt32(const char* answer, const char* name) {
   try {
-    const std::string text = GetElementText(answer, name);
-    const char* p = text.c_str();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-      negative = *p == '-';
-      ++p;
-    }
-    if (*p < '0' || *p > '9') return 0;  // no digits: the conversion fails
-    std::uint64_t magnitude = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-      magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-      if (magnitude > 0xFFFFFFFFu) return 0;  // out of range
-    }
-    const auto value = static_cast<std::uint32_t>(magnitude);
-    return negative ? static_cast<std::uint32_t>(0u - value) : value;
+    return ReadUnsigned32Decimal(GetElementText(answer, name).c_str());
   } catch (...) {
     return 0;
   }

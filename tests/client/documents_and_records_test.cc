@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/context/context.h"
+#include "client/requests/message_queue.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"
 #include "tests/client/hosted_library.h"

@@ -86,19 +86,12 @@ class ExchangeTest : public ::testing::Test {
         std::make_unique<ScriptedPipe>(std::move(steps), &writes_, &readTimes_, writeFails)));
   }
 
-  // Runs one exchange; returns what was thrown ("" when nothing) and keeps
-  // the answers the callback received.
+  // Runs one exchange; returns its failure text ("" when it succeeded) and
+  // keeps the answers it gave.
   std::string Exchange(const std::string& document) {
-    try {
-      connection_.Exchange(document, [this](Result<std::string> result) {
-        answers_.push_back(result.value ? *result.value : "<no value>");
-      });
-    } catch (const char* text) {
-      return text;
-    } catch (const std::string& text) {
-      return text;
-    }
-    return "";
+    Result<std::string> result = connection_.Exchange(document);
+    if (result.value) answers_.push_back(*result.value);
+    return result.failure;
   }
 
   NamedPipeConnection connection_{"scripted"};
@@ -170,16 +163,11 @@ TEST_F(ExchangeTest, FailuresEndTheExchangeWithoutAResult) {
 
 TEST(ExchangeConnectTest, NoPipeFailsBeforeAnythingIsWrittenAndTriesAgainNextTime) {
   NamedPipeConnection connection("zvk-exchange-test-no-such-pipe");
-  bool called = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      connection.Exchange("<R></R>", [&](Result<std::string>) { called = true; });
-      ADD_FAILURE() << "no throw";
-    } catch (const char* text) {
-      EXPECT_STREQ(text, "Failed to establish communication with the server.");
-    }
+    const Result<std::string> result = connection.Exchange("<R></R>");
+    EXPECT_EQ(result.value, nullptr);
+    EXPECT_EQ(result.failure, "Failed to establish communication with the server.");
   }
-  EXPECT_FALSE(called);
   EXPECT_EQ(connection.stream(), nullptr);
 }
 

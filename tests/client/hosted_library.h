@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/context/context.h"
+#include "client/transport/named_pipe_connection.h"
 #include "tools/platform_host/platform_host.h"
 
 namespace ZVK::Testing {

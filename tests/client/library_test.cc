@@ -16,11 +16,14 @@
 
 #include "client/context/context.h"
 #include "client/context/zvk_platform_exception.h"
+#include "client/exports/record_handles.h"
+#include "client/requests/active_access_token_slot.h"
+#include "client/requests/answer_delivery.h"
+#include "client/requests/message_queue.h"
 #include "client/requests/run_callback_on_worker_request.h"
 #include "client/requests/thread_pool_request_processor.h"
 #include "client/results/access_token.h"
 #include "client/results/message.h"
-#include "client/results/record_handles.h"
 #include "client/zvk_platform.h"
 #include "tests/client/hosted_library.h"
 
@@ -194,11 +197,11 @@ TEST(LibraryTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
 }
 
 TEST(MessageQueueTest, EntriesPopInDeliveryOrderAndANullEntryPopsAsNull) {
-  Context& context = Context::Get();
+  MessageQueue& queue = Context::Get().messageQueue();
   EXPECT_EQ(zvk_PopMessage(), nullptr) << "an empty queue gives null at once";
-  context.DeliverMessage(CreateResultMessage(2, "", 101));
-  context.DeliverMessage(nullptr);
-  context.DeliverMessage(CreateResultMessage(3, "", 102));
+  queue.Push(CreateResultMessage(2, "", 101));
+  queue.Push(nullptr);
+  queue.Push(CreateResultMessage(3, "", 102));
   std::unique_ptr<zvkMessage> first(zvk_PopMessage());
   std::unique_ptr<zvkMessage> hole(zvk_PopMessage());
   std::unique_ptr<zvkMessage> second(zvk_PopMessage());
@@ -211,9 +214,9 @@ TEST(MessageQueueTest, EntriesPopInDeliveryOrderAndANullEntryPopsAsNull) {
 }
 
 TEST(MessageQueueTest, ThousandsOfUnpoppedMessagesStayQueued) {
-  Context& context = Context::Get();
+  MessageQueue& queue = Context::Get().messageQueue();
   constexpr zvkRequestId kCount = 5000;
-  for (zvkRequestId i = 1; i <= kCount; ++i) context.DeliverMessage(CreateResultMessage(2, "", i));
+  for (zvkRequestId i = 1; i <= kCount; ++i) queue.Push(CreateResultMessage(2, "", i));
   for (zvkRequestId i = 1; i <= kCount; ++i) {
     std::unique_ptr<zvkMessage> message(zvk_PopMessage());
     ASSERT_NE(message, nullptr) << i;
@@ -222,22 +225,32 @@ TEST(MessageQueueTest, ThousandsOfUnpoppedMessagesStayQueued) {
 }
 
 TEST(DeliveryTest, AnsweredAppEventDeliversANullEntryAndOthersTheirMessage) {
+  std::mutex mutex;
+  std::condition_variable changed;
   std::vector<std::unique_ptr<zvkMessage>> delivered;
-  int calls = 0;
-  MessageCallback capture = [&](std::unique_ptr<zvkMessage> message) {
-    ++calls;
+  std::atomic<std::uint64_t> counter{500};
+  ThreadPoolRequestProcessor pool(counter);
+  ActiveAccessTokenSlot slot;
+  AnswerDelivery delivery(pool, slot, [&](std::unique_ptr<zvkMessage> message) {
+    std::lock_guard<std::mutex> lock(mutex);
     delivered.push_back(std::move(message));
-  };
-  RunCallbackOnWorkerRequest appEvent(Result<std::string>{std::make_unique<std::string>("<Ok/>")},
-                                      capture, 0, 21);
-  appEvent.Execute(nullptr, 0);
-  RunCallbackOnWorkerRequest share(Result<std::string>{std::make_unique<std::string>("<R></R>")},
-                                   capture, 2, 22);
-  share.Execute(nullptr, 99);
-  ASSERT_EQ(calls, 2);
+    changed.notify_all();
+  });
+  delivery.HandOver(0, 21, Result<std::string>{std::make_unique<std::string>("<Ok/>"), {}});
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivered.size() == 1; }));
+  }
+  delivery.HandOver(2, 22, Result<std::string>{std::make_unique<std::string>("<R></R>"), {}});
+  std::unique_lock<std::mutex> lock(mutex);
+  ASSERT_TRUE(
+      changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivered.size() == 2; }));
   EXPECT_EQ(delivered[0], nullptr);
   ASSERT_NE(delivered[1], nullptr);
   EXPECT_EQ(delivered[1]->requestId, 22u) << "the answered request's id, not the delivery's";
+  EXPECT_EQ(counter.load(), 502u) << "each hand-over is a request of its own";
+  EXPECT_EQ(slot.Get(), nullptr) << "only a login answer touches the active token";
 }
 
 // ---------------------------------------------------------------- workers
@@ -261,7 +274,7 @@ class GateRequest : public Request {
     shared_.changed.notify_all();
   }
 
-  void Execute(Context*, zvkRequestId) override {
+  void Execute(zvkRequestId) override {
     std::unique_lock<std::mutex> lock(shared_.mutex);
     shared_.started.push_back(number_);
     shared_.changed.notify_all();
@@ -289,9 +302,8 @@ void Open(GateRequest::Shared& shared, int count) {
 
 TEST(ThreadPoolTest, EightRunAtOnceAndQueuedOnesStartInOrderAsWorkersFree) {
   GateRequest::Shared shared;
-  ThreadPoolRequestProcessor pool;
-  Context& context = Context::Get();
-  for (int i = 0; i < 11; ++i) pool.Submit(&context, std::make_unique<GateRequest>(shared, i));
+  ThreadPoolRequestProcessor pool(Context::Get().nextRequestId());
+  for (int i = 0; i < 11; ++i) pool.Submit(std::make_unique<GateRequest>(shared, i));
   ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   {
@@ -311,7 +323,7 @@ TEST(ThreadPoolTest, EightRunAtOnceAndQueuedOnesStartInOrderAsWorkersFree) {
 class ThrowingRequest : public Request {
  public:
   explicit ThrowingRequest(int kind) : kind_(kind) {}
-  void Execute(Context*, zvkRequestId) override {
+  void Execute(zvkRequestId) override {
     switch (kind_ % 4) {
       case 0:
         throw ZVKPlatformException("library");
@@ -330,19 +342,17 @@ class ThrowingRequest : public Request {
 
 TEST(ThreadPoolTest, ThrowingRequestsDoNotEndTheirWorkers) {
   GateRequest::Shared shared;
-  ThreadPoolRequestProcessor pool;
-  Context& context = Context::Get();
-  for (int i = 0; i < 32; ++i) pool.Submit(&context, std::make_unique<ThrowingRequest>(i));
+  ThreadPoolRequestProcessor pool(Context::Get().nextRequestId());
+  for (int i = 0; i < 32; ++i) pool.Submit(std::make_unique<ThrowingRequest>(i));
   Open(shared, 8);
-  for (int i = 0; i < 8; ++i) pool.Submit(&context, std::make_unique<GateRequest>(shared, i));
+  for (int i = 0; i < 8; ++i) pool.Submit(std::make_unique<GateRequest>(shared, i));
   EXPECT_TRUE(WaitFor(shared, [&] { return shared.finished == 8; }));
 }
 
 TEST(ThreadPoolTest, ShutdownFinishesRunningRequestsAndDiscardsQueuedOnes) {
   GateRequest::Shared shared;
-  auto pool = std::make_unique<ThreadPoolRequestProcessor>();
-  Context& context = Context::Get();
-  for (int i = 0; i < 13; ++i) pool->Submit(&context, std::make_unique<GateRequest>(shared, i));
+  auto pool = std::make_unique<ThreadPoolRequestProcessor>(Context::Get().nextRequestId());
+  for (int i = 0; i < 13; ++i) pool->Submit(std::make_unique<GateRequest>(shared, i));
   ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
   std::thread stopper([&] { pool->Shutdown(); });
   while (!pool->stopping()) std::this_thread::yield();
@@ -354,14 +364,16 @@ TEST(ThreadPoolTest, ShutdownFinishesRunningRequestsAndDiscardsQueuedOnes) {
   EXPECT_EQ(shared.destroyed, 13);
 }
 
-TEST(ThreadPoolTest, IdsAreTakenFromTheContextCounterInSubmissionOrder) {
+TEST(ThreadPoolTest, IdsAreTakenFromTheCounterItWasGivenInSubmissionOrder) {
   GateRequest::Shared shared;
   Open(shared, 2);
-  ThreadPoolRequestProcessor pool;
-  Context& context = Context::Get();
-  const zvkRequestId a = pool.Submit(&context, std::make_unique<GateRequest>(shared, 0));
-  const zvkRequestId b = pool.Submit(&context, std::make_unique<GateRequest>(shared, 1));
+  std::atomic<std::uint64_t> counter{41};
+  ThreadPoolRequestProcessor pool(counter);
+  const zvkRequestId a = pool.Submit(std::make_unique<GateRequest>(shared, 0));
+  const zvkRequestId b = pool.Submit(std::make_unique<GateRequest>(shared, 1));
+  EXPECT_EQ(a, 41u);
   EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(counter.load(), 43u);
   EXPECT_TRUE(WaitFor(shared, [&] { return shared.finished == 2; }));
 }
 

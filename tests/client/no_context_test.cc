@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "client/context/app_request_recipients.h"
+#include "client/context/comma_list.h"
 #include "client/context/context.h"
 #include "client/context/platform_log.h"
+#include "client/exports/copy_out_text.h"
+#include "client/exports/record_handles.h"
 #include "client/results/access_token.h"
-#include "client/results/copy_out_text.h"
 #include "client/results/form_data.h"
 #include "client/results/message.h"
-#include "client/results/record_handles.h"
 #include "client/transport/response_element_reader.h"
 #include "client/zvk_platform.h"
 #include "tests/client/log_capture.h"

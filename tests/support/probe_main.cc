@@ -45,7 +45,9 @@
 #  include "client/context/context.h"
 #  include "client/context/zvk_platform_exception.h"
 #  include "client/requests/request.h"
+#  include "client/requests/request_processor.h"
 #  include "client/results/message.h"
+#  include "client/transport/named_pipe_connection.h"
 #endif
 
 namespace {
@@ -281,7 +283,7 @@ int LogNullHandles() {
 class MarkRequest : public ZVK::Platform::Request {
  public:
   explicit MarkRequest(std::atomic<int>& runs) : runs_(runs) {}
-  void Execute(ZVK::Platform::Context*, ZVK::Platform::zvkRequestId) override { ++runs_; }
+  void Execute(ZVK::Platform::zvkRequestId) override { ++runs_; }
 
  private:
   std::atomic<int>& runs_;
@@ -304,7 +306,7 @@ int HostCloses() {
   std::atomic<int> runs{0};
   Context& context = Context::Get();
   for (int i = 0; i < 16; ++i) {
-    context.requestProcessor().Submit(&context, std::make_unique<MarkRequest>(runs));
+    context.requestProcessor().Submit(std::make_unique<MarkRequest>(runs));
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (runs.load() < 16 && std::chrono::steady_clock::now() < deadline) {

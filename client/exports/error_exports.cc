@@ -1,7 +1,7 @@
 // The error exports, valid on a record of any kind: every record begins with
 // its ResponseBase.
-#include "client/results/copy_out_text.h"
-#include "client/results/record_handles.h"
+#include "client/exports/copy_out_text.h"
+#include "client/exports/record_handles.h"
 
 using namespace ZVK::Platform;
 

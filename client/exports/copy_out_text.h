@@ -1,4 +1,4 @@
-// The one way every record accessor hands text to the game.
+// The one way every export hands text to the game.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,11 @@
 // The initialisation exports.
 #include <cstdint>
+#include <string>
 
 #include "client/context/command_line_option.h"
 #include "client/context/context.h"
 #include "client/context/decimal_text.h"
+#include "client/transport/named_pipe_connection.h"
 #include "client/zvk_platform.h"
 #include "common/export_guard.h"
 

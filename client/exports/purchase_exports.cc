@@ -1,6 +1,6 @@
 // The purchase exports. A null purchase gives 0 and writes nothing.
-#include "client/results/copy_out_text.h"
-#include "client/results/record_handles.h"
+#include "client/exports/copy_out_text.h"
+#include "client/exports/record_handles.h"
 
 using namespace ZVK::Platform;
 

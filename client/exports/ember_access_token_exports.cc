@@ -1,7 +1,7 @@
 // The Ember access token exports. A null token or an index at or above the
 // number of accounts gives 0 and writes nothing.
-#include "client/results/copy_out_text.h"
-#include "client/results/record_handles.h"
+#include "client/exports/copy_out_text.h"
+#include "client/exports/record_handles.h"
 
 using namespace ZVK::Platform;
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "client/context/context.h"
-#include "client/results/copy_out_text.h"
-#include "client/results/record_handles.h"
+#include "client/exports/copy_out_text.h"
+#include "client/exports/record_handles.h"
 #include "common/export_guard.h"
 
 using namespace ZVK::Platform;

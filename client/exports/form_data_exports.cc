@@ -1,6 +1,7 @@
 // The form data exports. A null form data makes each a no-op giving 0 or
 // false; a key or value pointer may be null only with length 0.
-#include "client/results/copy_out_text.h"
+#include "client/exports/copy_out_text.h"
+#include "client/exports/record_handles.h"
 #include "client/results/form_data.h"
 #include "client/zvk_platform.h"
 #include "common/export_guard.h"
@@ -9,11 +10,6 @@ using namespace ZVK::Platform;
 
 namespace {
 
-FormData* Unwrap(zvkFormData* handle) { return reinterpret_cast<FormData*>(handle); }
-const FormData* Unwrap(const zvkFormData* handle) {
-  return reinterpret_cast<const FormData*>(handle);
-}
-
 std::string Bytes(const char* data, size_t length) {
   return data == nullptr ? std::string() : std::string(data, length);
 }
@@ -21,8 +17,7 @@ std::string Bytes(const char* data, size_t length) {
 }  // namespace
 
 extern "C" ZVK_EXPORT zvkFormData* ZVK_CALL zvk_FormData_CreateNew(void) {
-  return ZVK::CallNoThrow(static_cast<zvkFormData*>(nullptr),
-                          [] { return reinterpret_cast<zvkFormData*>(new FormData()); });
+  return ZVK::CallNoThrow(static_cast<zvkFormData*>(nullptr), [] { return Wrap(new FormData()); });
 }
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FormData_Set(zvkFormData* formData, const char* key,
@@ -55,5 +50,5 @@ extern "C" ZVK_EXPORT bool ZVK_CALL zvk_FormData_Has(const zvkFormData* formData
 }
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_FormData_Dispose(zvkFormData* formData) {
-  delete Unwrap(formData);
+  ZVK::CallNoThrow([formData] { delete Unwrap(formData); });
 }

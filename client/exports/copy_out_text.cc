@@ -1,4 +1,4 @@
-#include "client/results/copy_out_text.h"
+#include "client/exports/copy_out_text.h"
 
 namespace ZVK::Platform {
 

@@ -1,11 +1,18 @@
-// The message exports: a message's type and its typed record. These are the
+// The message exports: popping and freeing messages, a message's type, its
+// request id and its typed record. The typed record exports are the
 // library's only logging exports; their lines carry the tag "ZVK_Message".
+//
+// The file's name is fixed: it is the log tag that games and their log
+// filters see, so it keeps its unusual spelling.
 #include <exception>
 
+#include "client/context/context.h"
 #include "client/context/platform_log.h"
 #include "client/context/zvk_platform_exception.h"
+#include "client/requests/message_queue.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"
+#include "common/export_guard.h"
 
 using namespace ZVK::Platform;
 
@@ -32,6 +39,16 @@ Handle* RecordOf(const char* exportName, const zvkMessage* message, Accessor acc
 }
 
 }  // namespace
+
+extern "C" ZVK_EXPORT zvkMessage* ZVK_CALL zvk_PopMessage(void) {
+  return ZVK::CallNoThrow(static_cast<zvkMessage*>(nullptr),
+                          [] { return Context::Get().messageQueue().Pop(); });
+}
+
+extern "C" ZVK_EXPORT void ZVK_CALL zvk_FreeMessage(zvkMessage* message) {
+  // Destroys the message class and its record through the virtual destructor.
+  ZVK::CallNoThrow([message] { delete message; });
+}
 
 extern "C" ZVK_EXPORT zvkMessageType ZVK_CALL zvk_Message_GetType(const zvkMessage* message) {
   if (message == nullptr) {

@@ -1,5 +1,5 @@
-// The opaque handles of the export interface are the records themselves;
-// these convert between the two. Every record begins with its ResponseBase
+// The opaque handles of the export interface are the records (and the form
+// data) themselves; these convert between the two. Every record begins with its ResponseBase
 // (single, non-virtual inheritance), so any record handle is also a valid
 // ResponseBase for the zvk_Error_* exports.
 #pragma once
@@ -8,6 +8,7 @@
 #include "client/results/app_request.h"
 #include "client/results/ember_access_token.h"
 #include "client/results/feed_share.h"
+#include "client/results/form_data.h"
 #include "client/results/purchase.h"
 #include "client/zvk_platform.h"
 
@@ -27,6 +28,8 @@ inline const AppRequest* Unwrap(const zvkAppRequest* h) {
 inline const EmberAccessToken* Unwrap(const zvkEmberAccessToken* h) {
   return reinterpret_cast<const EmberAccessToken*>(h);
 }
+inline FormData* Unwrap(zvkFormData* h) { return reinterpret_cast<FormData*>(h); }
+inline const FormData* Unwrap(const zvkFormData* h) { return reinterpret_cast<const FormData*>(h); }
 inline const ResponseBase* UnwrapAnyRecord(const void* h) {
   return static_cast<const ResponseBase*>(h);
 }
@@ -41,6 +44,7 @@ inline const zvkPurchase* Wrap(const Purchase* r) {
   return reinterpret_cast<const zvkPurchase*>(r);
 }
 inline zvkAppRequest* Wrap(AppRequest* r) { return reinterpret_cast<zvkAppRequest*>(r); }
+inline zvkFormData* Wrap(FormData* f) { return reinterpret_cast<zvkFormData*>(f); }
 inline const zvkEmberAccessToken* Wrap(const EmberAccessToken* r) {
   return reinterpret_cast<const zvkEmberAccessToken*>(r);
 }

@@ -1,0 +1,56 @@
+#include "client/requests/answer_delivery.h"
+
+#include "client/context/enumeration_names.h"
+#include "client/requests/active_access_token_slot.h"
+#include "client/requests/request_processor.h"
+#include "client/requests/run_callback_on_worker_request.h"
+#include "client/results/access_token.h"
+#include "client/results/message.h"
+
+namespace ZVK::Platform {
+
+AnswerDelivery::AnswerDelivery(RequestProcessor& processor,
+                               ActiveAccessTokenSlot& activeAccessToken,
+                               MessageCallback deliverMessage)
+    : processor_(processor),
+      activeAccessToken_(activeAccessToken),
+      deliverMessage_(std::move(deliverMessage)) {}
+
+void AnswerDelivery::HandOver(std::int32_t messageType, zvkRequestId requestId,
+                              Result<std::string> result) {
+  processor_.Submit(std::make_unique<RunCallbackOnWorkerRequest>(
+      std::move(result), [this, messageType, requestId](Result<std::string> handed) {
+        Deliver(messageType, requestId, std::move(handed));
+      }));
+}
+
+void AnswerDelivery::Deliver(std::int32_t messageType, zvkRequestId requestId,
+                             Result<std::string> result) {
+  if (!result.value) {
+    DeliverMessage(CreateFailureMessage(messageType, result.failure, requestId));
+    return;
+  }
+  std::unique_ptr<zvkMessage> message =
+      CreateResultMessage(messageType, result.value->c_str(), requestId);
+  if (message != nullptr && messageType == MessageTypes::kAccessToken) {
+    SetActiveAccessToken(*message->GetAccessTokenData());
+  }
+  DeliverMessage(std::move(message));
+}
+
+void AnswerDelivery::SetActiveAccessToken(const AccessToken& answered) {
+  if (answered.tokenString.empty()) return;
+  // A copy: the message's own record goes with the message.
+  auto active = std::make_shared<AccessToken>();
+  active->userId = answered.userId;
+  active->tokenString = answered.tokenString;
+  active->permissions = answered.permissions;
+  active->expirationTimestamp = answered.expirationTimestamp;
+  activeAccessToken_.Set(std::move(active));
+}
+
+void AnswerDelivery::DeliverMessage(std::unique_ptr<zvkMessage> message) {
+  deliverMessage_(std::move(message));
+}
+
+}  // namespace ZVK::Platform
