@@ -41,8 +41,8 @@ done
 
 jobs=$(nproc)
 # Every time stamp in the archives, and SOURCE_DATE_EPOCH for the tools that
-# honour it: the commit's time.
-epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+# honour it: the commit's time, unless SOURCE_DATE_EPOCH is set already.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
 export SOURCE_DATE_EPOCH=$epoch
 export LC_ALL=C TZ=UTC
 python=$(command -v /usr/bin/python3 || command -v python3)
@@ -84,6 +84,13 @@ binutils() {
   objdump=${prefix}objdump objcopy=${prefix}objcopy strip=${prefix}strip
 }
 
+# has_debug_info <file>: whether a binary of the target carries DWARF.
+has_debug_info() {
+  local sections
+  sections=$("$objdump" -h "$1" 2>/dev/null) || return 1
+  [[ $sections == *" .debug_info "* ]]
+}
+
 # openssl_licence <build tree> <file>: OpenSSL's licence, from the source
 # that the Windows build compiled libcrypto from.
 openssl_licence() {
@@ -117,7 +124,7 @@ package() {
   binutils "$target"
   local file relative
   while IFS= read -r file; do
-    "$objdump" -h "$file" 2>/dev/null | grep -q '^ *[0-9]* \.debug_info ' || continue
+    has_debug_info "$file" || continue
     relative=${file#"$kit"/}
     mkdir -p "$symbols/$(dirname "$relative")"
     "$objcopy" --only-keep-debug "$file" "$symbols/$relative.debug"
@@ -126,6 +133,12 @@ package() {
     # The link names the debug file by its base name, with its checksum.
     "$objcopy" --add-gnu-debuglink="$symbols/$relative.debug" "$file"
   done < <(find "$kit/bin" "$kit/lib" -maxdepth 1 -type f | sort)
+  while IFS= read -r file; do
+    if has_debug_info "$file"; then
+      echo "package: $file still carries debug information" >&2
+      return 1
+    fi
+  done < <(find "$kit" -type f)
 
   cp README.md CHANGELOG.md LICENSE "$kit/"
   if [ -f docs/protocol.md ]; then
