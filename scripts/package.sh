@@ -54,8 +54,11 @@ release_flags="-O2 -g -DNDEBUG -ffile-prefix-map=${root}/=./"
 # build <target>: configures and builds build/release/<target>.
 build() {
   local target=$1 tree=build/release/$1
+  # Linked with the installed run path from the start: a build-tree run path
+  # would name the tree and, through the build id, change the binaries.
   local args=(-DCMAKE_BUILD_TYPE=Release -DZVK_BUILD_TESTS=OFF -DZVK_BUILD_BENCHMARKS=OFF
-              "-DCMAKE_C_FLAGS_RELEASE=${release_flags}" "-DCMAKE_CXX_FLAGS_RELEASE=${release_flags}")
+              "-DCMAKE_C_FLAGS_RELEASE=${release_flags}" "-DCMAKE_CXX_FLAGS_RELEASE=${release_flags}"
+              -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON)
   case "$target" in
     win-*)
       # No link time stamp in the PE headers.
