@@ -253,7 +253,8 @@ ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Message_GetRequestID(const zvkMessage* mess
  * ---------------------------------------------------------------------- */
 
 /* Off by default: a request whose pipe exchange fails (no pipe, a failed
- * write or read, the host closing the pipe before the answer is complete)
+ * write or read, the host closing the pipe before the answer is complete, no
+ * answer within the request time-out)
  * then gives no message at all. When on, such a request of a type that has
  * a message delivers exactly one message of its type with its request id,
  * whose record reports the failure: zvk_Error_IsResponseError is true and
@@ -264,6 +265,18 @@ ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Message_GetRequestID(const zvkMessage* mess
  * from any thread; it applies to requests whose exchange ends after the
  * call. */
 ZVK_EXPORT void ZVK_CALL zvk_SetTransportErrorMessages(bool enabled);
+
+/* How long a request waits for its answer to begin, in milliseconds. 0, the
+ * default, waits without limit. Otherwise a request whose answer has not
+ * begun within that time fails ("The server did not answer in time.", a
+ * failed request as above), and the library drops that connection, so that
+ * a late answer can never become the next request's; the next request
+ * connects again. Requests wait for the pipe one after another, so a host
+ * that never answers holds every later request back until this time runs
+ * out. May be called at any time, before initialisation too, from any
+ * thread; it applies to requests whose answer is waited for after the
+ * call. */
+ZVK_EXPORT void ZVK_CALL zvk_SetRequestTimeout(uint32_t milliseconds);
 
 /* ------------------------------------------------------------------------
  * Access token records. Every text accessor takes a buffer of `size` bytes

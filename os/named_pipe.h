@@ -18,10 +18,9 @@
 // platform. No backend ever raises SIGPIPE: a write to a closed pipe fails with
 // an error code.
 //
-// Thread rule: one object may be used from several threads only as Windows
-// allows for a synchronous pipe handle: calls do not overlap, a call waits
-// for the one before it. PipeServer::Interrupt is the exception: it may be
-// called from any thread at any time.
+// Thread rule: one object may be used from several threads only one call at
+// a time. PipeServer::Interrupt and PipeClient::Shutdown are the exceptions:
+// they may be called from any thread at any time.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +40,7 @@ bool IsAcceptablePipeName(const std::string& name);
 std::string PipePathForName(const std::string& name);
 
 // The client end of a pipe, opened for reading and writing, in byte mode,
-// for synchronous I/O. Closes its handle when destroyed. The methods are
+// with blocking calls that Shutdown can end. Closes its handle when destroyed. The methods are
 // virtual so that tests can stand in for a pipe with scripted behaviour.
 class PipeClient {
  public:
@@ -72,6 +71,18 @@ class PipeClient {
   // bytes written in *written.
   virtual bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
                      std::uint32_t* error) = 0;
+
+  // Waits until bytes wait in the pipe or the pipe ended or failed (a Read
+  // then returns at once), up to `timeoutMs` (negative: no limit). False
+  // with kErrorWaitTimeout when the time ran out, kErrorOperationAborted
+  // after Shutdown. The default, for stand-ins, reports data at once.
+  virtual bool WaitForData(int timeoutMs, std::uint32_t* error);
+
+  // Ends the connection; any thread, at any time, also while another thread
+  // waits in Read, Write or WaitForData: that call and every later one fail
+  // at once. The handle itself is closed by the destructor. The default,
+  // for stand-ins, does nothing.
+  virtual void Shutdown();
 
  protected:
   PipeClient() = default;

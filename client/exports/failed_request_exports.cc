@@ -5,3 +5,7 @@
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_SetTransportErrorMessages(bool enabled) {
   ZVK::Platform::SetTransportErrorMessages(enabled);
 }
+
+extern "C" ZVK_EXPORT void ZVK_CALL zvk_SetRequestTimeout(uint32_t milliseconds) {
+  ZVK::Platform::SetRequestTimeout(milliseconds);
+}

@@ -1,22 +1,29 @@
 // The library's connection to the platform host: the pipe name, the lazily
 // opened stream, and the exchange of one request document and its answer.
 //
+// The connection heals itself. A stream on which a write or a read failed
+// (the host closed the pipe or went away), or whose answer did not begin in
+// time, is dropped, and the next exchange opens the pipe again, as it does
+// when no stream was ever opened. A stream that is dropped or replaced (a
+// later successful Connect) is shut down at once, which ends an exchange
+// blocked on it, and closed when no exchange uses it any more: no handle is
+// left behind.
+//
 // Thread rule: every method may be called from any thread.
 // - Exchange holds the exchange mutex from its connect check and write until
 //   its answer is complete, so concurrent exchanges never take each other's
-//   answers and first connections are serialised. The mutex is never held
-//   while another lock of the library is taken.
+//   answers and first connections are serialised.
 // - Connect does not take the exchange mutex (initialisation must not wait
-//   for an exchange whose answer may take minutes). A stream that Connect
-//   replaces is kept open until the process ends, because an exchange may
-//   still be using it.
+//   for an exchange whose answer may take minutes).
+// - The stream mutex guards the current stream's reference only and is
+//   never held while the pipe is waited on. Order: the exchange mutex before
+//   the stream mutex; no other lock of the library is taken with either.
 #pragma once
 
-#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "client/requests/result.h"
 #include "client/transport/named_pipe_stream.h"
@@ -33,10 +40,11 @@ class NamedPipeConnection {
   NamedPipeConnection& operator=(const NamedPipeConnection&) = delete;
 
   // Opens a new stream on the pipe's full path. On success it takes the place
-  // of any earlier stream and the result is true; on any failure the stream
-  // stays as it was and the result is false. Never throws; the failure's text
-  // is dropped. A name holding '\' or '/' never connects.
-  bool Connect();
+  // of any earlier stream (which is shut down and closed once unused) and the
+  // result is true; on any failure the stream stays as it was, the result is
+  // false and `error`, when given, receives the system error code. Never
+  // throws. A name holding '\' or '/' never connects.
+  bool Connect(std::uint32_t* error = nullptr);
 
   // True when a stream is present; otherwise tries Connect.
   bool EnsureConnected();
@@ -45,32 +53,45 @@ class NamedPipeConnection {
   void Adopt(std::unique_ptr<NamedPipeStream> stream);
 
   // Writes `text` in one write and waits for the answer (pausing 100 ms after
-  // each empty one; there is no time-out); returns it, after releasing the
-  // connection. A failed exchange returns no value and the failure's text:
-  // "Failed to establish communication with the server." when no connection
-  // can be made, "Failed to send the request to the server." when the write
-  // fails, "Failed to read the answer from the server." when a read fails
-  // (the host closed the pipe). Never throws.
+  // each empty one) and returns it, after releasing the connection. With a
+  // request time-out set (SetRequestTimeout), an answer that has not begun
+  // within it fails. A write that fails on a stream opened earlier (the host
+  // went away since) connects once more and writes again: the request never
+  // reached a host. A failed exchange returns no value and the failure's
+  // text: "Failed to establish communication with the server." (no
+  // connection), "Failed to send the request to the server." (the write
+  // failed), "Failed to read the answer from the server." (a read failed:
+  // the host closed the pipe, or the stream was replaced), "The server did not
+  // answer in time." Never throws.
   Result<std::string> Exchange(const std::string& text);
 
-  // Reads one answer from the current stream: pieces of up to 1024 bytes
-  // until the pipe holds nothing more right after a read. Empty optional
-  // when a read failed (what was gathered is dropped).
-  // REQUIRES: stream() is not null.
-  std::optional<std::string> ReadAnswer();
+  // Reads one answer from `stream`: pieces of up to 1024 bytes until the pipe
+  // holds nothing more right after a read. Empty optional when a read failed
+  // (what was gathered is dropped).
+  std::optional<std::string> ReadAnswer(NamedPipeStream& stream);
 
   const std::string& pipeName() const { return pipeName_; }
 
-  // The current stream, or null before the first successful Connect.
-  NamedPipeStream* stream() const { return stream_.load(std::memory_order_acquire); }
+  // The current stream, or null when none is open. For tests and
+  // diagnostics: the stream may be replaced at any time by another thread.
+  NamedPipeStream* stream() const;
 
  private:
+  std::shared_ptr<NamedPipeStream> Current() const;
+  // Makes `stream` current; the one it replaces is shut down.
+  void Install(std::shared_ptr<NamedPipeStream> stream);
+  // Opens a stream and installs it; null when that fails.
+  std::shared_ptr<NamedPipeStream> Open(std::uint32_t* error);
+  // Shuts `stream` down and, when it is still the current one, removes it,
+  // so that the next exchange connects again.
+  void Drop(const std::shared_ptr<NamedPipeStream>& stream);
+
   const std::string pipeName_;
   Mutex exchangeMutex_;
-  std::atomic<NamedPipeStream*> stream_{nullptr};
-  Mutex streamsMutex_;
-  // Every stream ever opened.
-  std::vector<std::unique_ptr<NamedPipeStream>> streams_ ZVK_GUARDED_BY(streamsMutex_);
+  mutable Mutex streamMutex_;
+  // Exchanges hold their own reference while they use a stream, so a stream
+  // that is replaced or dropped is closed when the last of them lets go.
+  std::shared_ptr<NamedPipeStream> current_ ZVK_GUARDED_BY(streamMutex_);
 };
 
 }  // namespace ZVK::Platform

@@ -25,7 +25,10 @@ std::int32_t NamedPipeStream::Read(char* buffer) {
 
   std::uint32_t count = 0;
   std::uint32_t error = 0;
-  if (!handle_->Read(buffer, kReadSize, &count, &error)) return -1;
+  if (!handle_->Read(buffer, kReadSize, &count, &error)) {
+    lastError_ = error;
+    return -1;
+  }
   std::uint32_t waiting = 0;
   drained_ = !(handle_->BytesAvailable(&waiting) && waiting > 0);
   return static_cast<std::int32_t>(count);
@@ -40,9 +43,22 @@ void NamedPipeStream::Write(const char* buffer, std::int32_t count) {
   std::uint32_t written = 0;
   std::uint32_t error = 0;
   if (!handle_->Write(buffer, static_cast<std::uint32_t>(count), &written, &error)) {
+    lastError_ = error;
     throw std::to_string(error) + " writing to the stream failed";
   }
   if (written < static_cast<std::uint32_t>(count)) throw "Unable to write entire buffer to stream";
+}
+
+bool NamedPipeStream::WaitForData(int timeoutMs) {
+  if (!handle_) return false;
+  std::uint32_t error = 0;
+  if (handle_->WaitForData(timeoutMs, &error)) return true;
+  lastError_ = error;
+  return false;
+}
+
+void NamedPipeStream::Shutdown() {
+  if (handle_) handle_->Shutdown();
 }
 
 }  // namespace ZVK::Platform

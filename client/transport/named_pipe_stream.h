@@ -4,10 +4,9 @@
 // texts as `const char*`, composed ones as `std::string`. Only catch-all
 // handlers see them (NamedPipeConnection::Connect and the worker loop).
 //
-// Thread rule: Read and Write may be called from several threads; the pipe
-// handle is synchronous, so the system performs one call at a time. Callers
-// that need a write and its answer to stay together serialise them
-// themselves.
+// Thread rule: one thread at a time calls Read, Write and WaitForData (the
+// connection's exchange lock serialises them); Shutdown may be called from
+// any thread at any time.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +47,19 @@ class NamedPipeStream {
   // short write, which is never completed.
   void Write(const char* buffer, std::int32_t count);
 
+  // Waits up to `timeoutMs` (negative: no limit) until Read would return at
+  // once: bytes wait, or the pipe ended or failed. False when the time ran
+  // out or the stream was shut down.
+  bool WaitForData(int timeoutMs);
+
+  // Ends the connection from any thread: a Read, Write or WaitForData that
+  // waits now or starts later fails at once. The handle is closed when the
+  // stream is destroyed.
+  void Shutdown();
+
+  // The system error code of the last failed Read, Write or WaitForData.
+  std::uint32_t lastError() const { return lastError_; }
+
   // True after a successful Read that left nothing waiting in the pipe (or
   // whose check of that failed); false before the first Read.
   bool drained() const { return drained_; }
@@ -57,6 +69,7 @@ class NamedPipeStream {
   std::unique_ptr<Os::PipeClient> handle_;  // none until Open succeeds
   std::uint32_t access_ = 0;
   bool drained_ = false;
+  std::uint32_t lastError_ = 0;
 };
 
 }  // namespace ZVK::Platform

@@ -5,11 +5,18 @@
 // when an exchange ends.
 #pragma once
 
+#include <cstdint>
+
 namespace ZVK::Platform {
 
 // Whether a request whose exchange fails delivers a message that reports the
 // failure (off until the game turns it on).
 void SetTransportErrorMessages(bool enabled) noexcept;
 bool TransportErrorMessages() noexcept;
+
+// How long an exchange waits for its answer to begin, in milliseconds; 0
+// (the default) waits without limit.
+void SetRequestTimeout(std::uint32_t milliseconds) noexcept;
+std::uint32_t RequestTimeout() noexcept;
 
 }  // namespace ZVK::Platform

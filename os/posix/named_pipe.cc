@@ -119,8 +119,37 @@ class PosixPipeClient final : public PipeClient {
     return WriteAll(fd_, buffer, count, written, error);
   }
 
+  bool WaitForData(int timeoutMs, std::uint32_t* error) override {
+    pollfd entry{fd_, POLLIN, 0};
+    for (;;) {
+      const int ready = ::poll(&entry, 1, timeoutMs < 0 ? -1 : timeoutMs);
+      // After Shutdown the socket reads as ended; report why.
+      if (shutDown_.load()) {
+        Store(error, kErrorOperationAborted);
+        return false;
+      }
+      if (ready > 0) return true;  // bytes, the end of the stream, or an error
+      if (ready == 0) {
+        Store(error, kErrorWaitTimeout);
+        return false;
+      }
+      if (errno == EINTR) continue;
+      Store(error, Posix::WindowsCodeFromErrno(errno));
+      return false;
+    }
+  }
+
+  // shutdown() ends a recv, send or poll that another thread is waiting in,
+  // while the descriptor stays open (and cannot be reused) until the
+  // destructor closes it.
+  void Shutdown() override {
+    shutDown_.store(true);
+    ::shutdown(fd_, SHUT_RDWR);
+  }
+
  private:
   int fd_;
+  std::atomic<bool> shutDown_{false};
 };
 
 }  // namespace

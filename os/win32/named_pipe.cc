@@ -1,8 +1,8 @@
 // Win32 backend of the named pipes: the real named-pipe API.
 //
-// The client end is a synchronous handle, as the game's library expects. The
-// server end uses overlapped I/O so that its waits can time out and be
-// interrupted from another thread.
+// Both ends use overlapped I/O, so that their waits can time out and be
+// ended from another thread (the client's Shutdown, the server's Interrupt);
+// to their callers the calls block as synchronous ones would.
 #include "os/named_pipe.h"
 
 #include <windows.h>
@@ -19,19 +19,26 @@ void Store(std::uint32_t* out, std::uint32_t value) {
 
 constexpr DWORD kPipeBufferSize = 64 * 1024;
 
-// A pipe handle opened for synchronous I/O.
+// A pipe handle opened for overlapped I/O. Each call still blocks until it
+// is done, but waits on its own event together with the shutdown event, so
+// that Shutdown from another thread ends it.
 class WindowsPipeClient final : public PipeClient {
  public:
-  explicit WindowsPipeClient(HANDLE handle) : handle_(handle) {}
-  ~WindowsPipeClient() override { CloseHandle(handle_); }
+  WindowsPipeClient(HANDLE handle, HANDLE ioEvent, HANDLE shutdownEvent)
+      : handle_(handle), ioEvent_(ioEvent), shutdownEvent_(shutdownEvent) {}
+  ~WindowsPipeClient() override {
+    CloseHandle(handle_);
+    CloseHandle(ioEvent_);
+    CloseHandle(shutdownEvent_);
+  }
 
   bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
             std::uint32_t* error) override {
+    OVERLAPPED overlapped = Begin();
     DWORD count = 0;
-    if (!ReadFile(handle_, buffer, size, &count, nullptr)) {
-      Store(error, GetLastError());
-      return false;
-    }
+    if (ShutDown(error)) return false;
+    if (!ReadFile(handle_, buffer, size, nullptr, &overlapped) && !Pending(error)) return false;
+    if (!Finish(&overlapped, &count, error)) return false;
     Store(bytesRead, count);
     return true;
   }
@@ -45,17 +52,83 @@ class WindowsPipeClient final : public PipeClient {
 
   bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
              std::uint32_t* error) override {
+    OVERLAPPED overlapped = Begin();
     DWORD done = 0;
-    if (!WriteFile(handle_, buffer, count, &done, nullptr)) {
-      Store(error, GetLastError());
-      return false;
-    }
+    if (ShutDown(error)) return false;
+    if (!WriteFile(handle_, buffer, count, nullptr, &overlapped) && !Pending(error)) return false;
+    if (!Finish(&overlapped, &done, error)) return false;
     Store(written, done);
     return true;
   }
 
+  // A byte pipe has no event for "data arrived" that does not take the data,
+  // so this looks with PeekNamedPipe every millisecond (waiting on the
+  // shutdown event in between). Only exchanges with a time-out call it.
+  bool WaitForData(int timeoutMs, std::uint32_t* error) override {
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+      if (ShutDown(error)) return false;
+      DWORD total = 0;
+      // A failed look means the pipe ended: the Read that follows fails.
+      if (!PeekNamedPipe(handle_, nullptr, 0, nullptr, &total, nullptr) || total > 0) return true;
+      DWORD wait = 1;
+      if (timeoutMs >= 0) {
+        const ULONGLONG passed = GetTickCount64() - start;
+        if (passed >= static_cast<ULONGLONG>(timeoutMs)) {
+          Store(error, kErrorWaitTimeout);
+          return false;
+        }
+      }
+      WaitForSingleObject(shutdownEvent_, wait);
+    }
+  }
+
+  void Shutdown() override { SetEvent(shutdownEvent_); }
+
  private:
+  OVERLAPPED Begin() {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ioEvent_;
+    ResetEvent(ioEvent_);
+    return overlapped;
+  }
+
+  // True (and kErrorOperationAborted) once Shutdown ran.
+  bool ShutDown(std::uint32_t* error) {
+    if (WaitForSingleObject(shutdownEvent_, 0) != WAIT_OBJECT_0) return false;
+    Store(error, kErrorOperationAborted);
+    return true;
+  }
+
+  // After a ReadFile or WriteFile that returned FALSE: true when it went on
+  // in the background.
+  static bool Pending(std::uint32_t* error) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_IO_PENDING) return true;
+    Store(error, err);
+    return false;
+  }
+
+  // Waits for the operation or for Shutdown, which cancels it.
+  bool Finish(OVERLAPPED* overlapped, DWORD* transferred, std::uint32_t* error) {
+    HANDLE waits[2] = {ioEvent_, shutdownEvent_};
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+      CancelIoEx(handle_, overlapped);
+      DWORD ignored;
+      GetOverlappedResult(handle_, overlapped, &ignored, TRUE);
+      Store(error, kErrorOperationAborted);
+      return false;
+    }
+    if (!GetOverlappedResult(handle_, overlapped, transferred, FALSE)) {
+      Store(error, GetLastError());
+      return false;
+    }
+    return true;
+  }
+
   HANDLE handle_;
+  HANDLE ioEvent_;
+  HANDLE shutdownEvent_;
 };
 
 }  // namespace
@@ -74,12 +147,21 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
   // the game's user is, but cannot act as that user.
   HANDLE handle =
       CreateFileW(widePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                  SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+                  FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     Store(error, GetLastError());
     return nullptr;
   }
-  return std::make_unique<WindowsPipeClient>(handle);
+  HANDLE ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE shutdownEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (ioEvent == nullptr || shutdownEvent == nullptr) {
+    Store(error, GetLastError());
+    for (HANDLE h : {handle, ioEvent, shutdownEvent}) {
+      if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    return nullptr;
+  }
+  return std::make_unique<WindowsPipeClient>(handle, ioEvent, shutdownEvent);
 }
 
 // ---------------------------------------------------------------- PipeServer

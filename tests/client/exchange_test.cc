@@ -148,7 +148,9 @@ TEST_F(ExchangeTest, FailuresEndTheExchangeWithoutAResult) {
        false,
        "Failed to read the answer from the server.",
        2},
-      {"write failed", {{"<A/>"}}, true, "Failed to send the request to the server.", 0},
+      // A write that fails on a stream opened earlier connects again (here
+      // there is no pipe to connect to).
+      {"write failed", {{"<A/>"}}, true, "Failed to establish communication with the server.", 0},
   };
   for (const Case& c : cases) {
     writes_.clear();

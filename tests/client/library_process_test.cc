@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -178,30 +183,39 @@ TEST(LibraryProcessTest, FailedExchangesGiveErrorMessagesOnlyWhenTheGameAsks) {
   EXPECT_EQ(messages, expected) << on.text;
 }
 
-TEST(LibraryProcessTest, AHostThatClosesBeforeAnsweringGivesAReadFailureMessage) {
+TEST(LibraryProcessTest, AHostThatClosesBeforeAnsweringGivesAReadFailureMessageAndTheNextConnects) {
   Host::PlatformHost host;
   std::thread closer([&] {
-    // Read the first request to arrive, then close without answering.
+    // Read the first request to arrive, close without answering, then serve
+    // the game again when it comes back.
     if (host.WaitForGame(30000) && host.ReadRequest(30000)) host.DisconnectGame();
+    host.ServeInBackground([](const std::string&) -> std::optional<std::string> {
+      return std::string("<Answer></Answer>");
+    });
   });
   const ChildOutput out = RunProbeUnderHost(
       host, {ProbePath(), {"--mode", "requests", "--transport-errors", "--wait", "10000"}});
   closer.join();
+  host.Stop();
   ASSERT_EQ(out.exitCode, 0) << out.text;
   const std::vector<std::string> messages = out.Values("message");
-  // Every request that can give a message gives exactly one, whatever its
-  // exchange met; the one the host read ends with the read failure.
+  // Every request that can give a message gives exactly one: the one the
+  // host read ends with the read failure, the others are answered on a
+  // fresh connection.
   EXPECT_EQ(messages.size(), 7u) << out.text;
   std::set<std::string> ids;
   int readFailures = 0;
+  int answered = 0;
   for (const std::string& line : messages) {
-    ids.insert(
-        line.substr(line.find('|') + 1, line.find('|', line.find('|') + 1) - line.find('|') - 1));
-    if (line.find("|1|Failed to read the answer from the server.") != std::string::npos)
-      ++readFailures;
+    const size_t first = line.find('|');
+    const size_t second = line.find('|', first + 1);
+    ids.insert(line.substr(first + 1, second - first - 1));
+    if (line.substr(second) == "|1|Failed to read the answer from the server.") ++readFailures;
+    if (line.substr(second) == "|0|") ++answered;
   }
   EXPECT_EQ(ids.size(), 7u) << out.text;
   EXPECT_EQ(readFailures, 1) << out.text;
+  EXPECT_EQ(answered, 6) << out.text;
 }
 
 TEST(LibraryProcessTest, EveryMessageCarriesTheIdItsCallReturned) {
@@ -218,6 +232,89 @@ TEST(LibraryProcessTest, EveryMessageCarriesTheIdItsCallReturned) {
   std::sort(messages.begin(), messages.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(messages, expected) << out.text;
+}
+
+// Waits up to 30 s for `path` to exist.
+bool WaitForFile(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::ifstream(path).good()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(LibraryProcessTest, AfterTheHostWentAwayAReinitialisationGivesMinus12AndTheNextHostIsReached) {
+  const std::string name = Host::UniquePipeName("returns");
+  const std::string ready1 = TempPath("zvk-ready1"), go1 = TempPath("zvk-go1");
+  const std::string ready2 = TempPath("zvk-ready2"), go2 = TempPath("zvk-go2");
+  auto first = std::make_unique<Host::PlatformHost>(name);
+  first->ServeInBackground(
+      [](const std::string&) -> std::optional<std::string> { return LoginAnswer("first-host"); });
+  auto run = std::async(std::launch::async, [&] {
+    return RunProbe({"/pn", name, "--mode", "host-returns", "--ready1", ready1, "--go1", go1,
+                     "--ready2", ready2, "--go2", go2});
+  });
+  ASSERT_TRUE(WaitForFile(ready1));
+  first.reset();  // the host goes away
+  std::ofstream(go1) << "go";
+  ASSERT_TRUE(WaitForFile(ready2));
+  Host::PlatformHost second(name);
+  second.ServeInBackground(
+      [](const std::string&) -> std::optional<std::string> { return LoginAnswer("second-host"); });
+  std::ofstream(go2) << "go";
+  const ChildOutput out = run.get();
+  second.Stop();
+  ASSERT_EQ(out.exitCode, 0) << out.text;
+  EXPECT_EQ(out.Values("result"), (std::vector<std::string>{"0", "-12"}));
+  // The stream to the first host counted as connected; the login finds it
+  // dead, connects again and reaches the second host.
+  EXPECT_EQ(out.Values("token"), (std::vector<std::string>{"first-host", "second-host"}));
+  for (const std::string& file : {ready1, go1, ready2, go2}) std::remove(file.c_str());
+}
+
+TEST(LibraryProcessTest, ARequestTimeOutFailsAnUnansweredRequestAndTheNextConnectsAgain) {
+  Host::PlatformHost host;
+  std::thread silent([&] {
+    // Read the first request and never answer it; once the library lets go
+    // of that connection, answer everything on the next one.
+    if (!host.WaitForGame(30000) || !host.ReadRequest(30000)) return;
+    while (host.ReadRequest(10000)) {
+    }
+    host.DisconnectGame();
+    host.ServeInBackground([](const std::string&) -> std::optional<std::string> {
+      return std::string("<Answer></Answer>");
+    });
+  });
+  const ChildOutput out = RunProbeUnderHost(
+      host, {ProbePath(), {"--mode", "requests", "--transport-errors", "--timeout", "300"}});
+  silent.join();
+  host.Stop();
+  ASSERT_EQ(out.exitCode, 0) << out.text;
+  const std::vector<std::string> messages = out.Values("message");
+  ASSERT_EQ(messages.size(), 7u) << out.text;
+  int timedOut = 0;
+  for (const std::string& line : messages) {
+    if (line.find("|1|The server did not answer in time.") != std::string::npos) ++timedOut;
+  }
+  EXPECT_EQ(timedOut, 1) << out.text;
+}
+
+TEST(LibraryProcessTest, AnAnswerThatBeginsWithinTheTimeOutIsDelivered) {
+  Host::PlatformHost host;
+  host.ServeInBackground([](const std::string&) -> std::optional<std::string> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    return std::string("<Answer></Answer>");
+  });
+  const ChildOutput out = RunProbeUnderHost(
+      host, {ProbePath(), {"--mode", "requests", "--transport-errors", "--timeout", "5000"}});
+  host.Stop();
+  ASSERT_EQ(out.exitCode, 0) << out.text;
+  const std::vector<std::string> messages = out.Values("message");
+  EXPECT_EQ(messages.size(), 7u) << out.text;
+  for (const std::string& line : messages) {
+    EXPECT_EQ(line.substr(line.size() - 3), "|0|") << line;
+  }
 }
 
 }  // namespace

@@ -15,14 +15,20 @@
 //   get-before-init   (internal) what Context::Get raises before initialisation
 //   login [--count N] initialises with app id 1234, then N times: zvk_Login
 //                     and wait for its message; prints ids, types, tokens
+//   host-returns --ready1 F --go1 F --ready2 F --go2 F
+//                     initialises and logs in; creates --ready1 and waits for
+//                     --go1 (the host goes away meanwhile); initialises
+//                     again; creates --ready2 and waits for --go2 (a new host
+//                     comes up); logs in again. Prints every result and token
 //   log-null-handles  logs through the default sink once before and once
 //                     after initialisation
 //   activate          initialises, sends zvk_ActivateApp before any login,
 //                     then logs in and waits for the answer
 //   recipients        prints the app request IDs through the two exports
-//   requests [--transport-errors] [--wait MS]
+//   requests [--transport-errors] [--timeout MS] [--wait MS]
 //                     initialises (the pipe may be missing), optionally turns
-//                     transport error messages on, sends one request of every
+//                     transport error messages on and sets a request
+//                     time-out, sends one request of every
 //                     kind, and prints each call's id and every message that
 //                     arrives within MS (default 10000) as
 //                     "message=<type>|<request id>|<is error>|<error text>"
@@ -234,6 +240,9 @@ int Requests(const std::vector<std::string>& args) {
   const int waitMs = std::stoi(Arg(args, "--wait", "10000"));
   Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
   if (Has(args, "--transport-errors")) zvk_SetTransportErrorMessages(true);
+  if (Has(args, "--timeout")) {
+    zvk_SetRequestTimeout(static_cast<uint32_t>(std::stoul(Arg(args, "--timeout"))));
+  }
   std::vector<zvkRequestId> ids = {
       zvk_Login(),
       zvk_FeedShare("1", "link", nullptr, nullptr, nullptr, nullptr, nullptr),
@@ -261,6 +270,26 @@ int Requests(const std::vector<std::string>& args) {
                          (zvk_Error_IsResponseError(record) ? "1" : "0") + "|" + ErrorText(record));
     zvk_FreeMessage(message);
   }
+  return 0;
+}
+
+// Logs in and prints the token of the answer, or "none".
+void LoginAndPrintToken() {
+  Print("id", std::to_string(zvk_Login()));
+  zvkMessage* message = WaitForMessage(10000);
+  Print("token", message == nullptr ? "none" : TokenText(zvk_Message_AccessToken(message)));
+  zvk_FreeMessage(message);
+}
+
+int HostReturns(const std::vector<std::string>& args) {
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  LoginAndPrintToken();
+  std::ofstream(Arg(args, "--ready1")) << "ready";
+  WaitForFile(Arg(args, "--go1"));
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  std::ofstream(Arg(args, "--ready2")) << "ready";
+  WaitForFile(Arg(args, "--go2"));
+  LoginAndPrintToken();
   return 0;
 }
 
@@ -351,6 +380,7 @@ int main(int argc, char** argv) {
   if (mode == "activate") return Activate();
   if (mode == "recipients") return Recipients();
   if (mode == "requests") return Requests(args);
+  if (mode == "host-returns") return HostReturns(args);
 #if defined(ZVK_PROBE_INTERNAL)
   if (mode == "host-closes") return HostCloses();
 #endif
