@@ -11,7 +11,17 @@
  * - No function raises an exception or aborts the game: failures come back as
  *   result codes, 0, NULL or false, as each function documents.
  * - Texts are narrow, NUL-terminated byte strings, passed through without any
- *   change of encoding.
+ *   change of encoding: what the game passes reaches the platform host byte
+ *   for byte, and what the host answers reaches the game the same way. UTF-8
+ *   is recommended on both sides; pipe names should be ASCII.
+ * - bool is the one-byte C99/C++ bool (a caller in another language marshals
+ *   it as one byte, for results and arguments alike). Whole numbers have the
+ *   widths of <stdint.h>; size_t is the pointer size.
+ * - Texts that the library returns as `const char*` (the enumeration names)
+ *   are static: never free them, and never let a foreign caller's
+ *   marshaller free them (declare such a function as returning a pointer,
+ *   not a managed string). Every other text comes out by copy into the
+ *   caller's buffer.
  * - Unless a function says otherwise it may be called from any thread.
  */
 #ifndef ZVK_PLATFORM_H
@@ -119,7 +129,10 @@ typedef int32_t zvkEmberAccountType;
 
 /* A log sink: `tag` names the library's source file that logs, `message` is
  * the line. Both texts are valid only during the call. The sink may be
- * called on the library's worker threads, several at once. */
+ * called on the library's worker threads, several at once, from the moment
+ * it is installed until another one (or NULL) replaces it: a caller whose
+ * code can be unloaded (an engine reloading its scripts) must install NULL
+ * or another sink first. */
 typedef void(ZVK_CALL* zvkPlatformLogFunc)(const char* tag, const char* message);
 
 /* Installs `func` as the sink; NULL turns logging off for good (the default
@@ -128,7 +141,7 @@ typedef void(ZVK_CALL* zvkPlatformLogFunc)(const char* tag, const char* message)
 ZVK_EXPORT void ZVK_CALL zvk_SetPlatformLogFunc(zvkPlatformLogFunc func);
 
 /* ------------------------------------------------------------------------
- * Enumeration names. Static texts: never free them.
+ * Enumeration names. Static texts: never free them (see the conventions).
  * ---------------------------------------------------------------------- */
 
 /* "public_profile", "email", "user_friends", "publish_actions", else "unknown". */

@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "client/context/platform_log.h"
 #include "client/context/zvk_platform_exception.h"
 #include "client/requests/active_access_token_slot.h"
 #include "client/requests/answer_delivery.h"
@@ -61,7 +60,6 @@ Context& Context::Initialize(std::uint64_t appId, std::string pipeName) {
   // already built in reverse order; nothing is published then.
   Context* built = new Context(appId, std::move(pipeName));
   g_context.store(built, std::memory_order_release);
-  QuietDefaultPlatformLog();
   return *built;
 }
 

@@ -29,8 +29,8 @@ void SetPlatformLogSink(zvkPlatformLogFunc sink) noexcept;
 // nothing once it does.
 void ZVK_CALL DefaultPlatformLogFunc(const char* tag, const char* message);
 
-// Tells the default sink that the context now exists, so that it writes
-// nothing more. Called once by the context when it is published.
+// Tells the default sink that the library is initialised, so that it writes
+// nothing more. Called by the initialisation export once a context exists.
 void QuietDefaultPlatformLog() noexcept;
 
 // The tag that PlatformLog derives from `sourceFile`.

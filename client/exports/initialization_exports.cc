@@ -1,13 +1,17 @@
-// The initialisation exports.
+// The initialisation exports. Each refusal writes one log line that says
+// why; the result codes are the game's to act on.
 #include <cstdint>
 #include <string>
 
 #include "client/context/command_line_option.h"
 #include "client/context/context.h"
 #include "client/context/decimal_text.h"
+#include "client/context/platform_log.h"
 #include "client/transport/named_pipe_connection.h"
 #include "client/zvk_platform.h"
 #include "common/export_guard.h"
+#include "os/named_pipe.h"
+#include "os/system_error_text.h"
 
 namespace {
 
@@ -17,21 +21,51 @@ constexpr zvkPlatformInitializeResult kInitializeNoAppId = -10;
 constexpr zvkPlatformInitializeResult kInitializeNoPipeName = -11;
 constexpr zvkPlatformInitializeResult kInitializeNotConnected = -12;
 
+zvkPlatformInitializeResult Initialize(const char* appIdText) {
+  using namespace ZVK::Platform;
+  if (appIdText == nullptr) {
+    PlatformLog(0, __FILE__,
+                "zvk_PlatformInitializeWindows: no app id was given (a null text); result -10");
+    return kInitializeNoAppId;
+  }
+  const auto appId = static_cast<std::uint64_t>(ReadSigned64Decimal(appIdText));
+  if (appId == 0) {
+    PlatformLog(0, __FILE__,
+                "zvk_PlatformInitializeWindows: the app id \"%s\" does not read as a number "
+                "other than 0; result -10",
+                appIdText);
+    return kInitializeNoAppId;
+  }
+  std::string pipeName = GetCommandLineOption(u"/pn");
+  if (pipeName.empty()) {
+    PlatformLog(0, __FILE__,
+                "zvk_PlatformInitializeWindows: the command line has no \"/pn\" option with the "
+                "platform's pipe name; the game must be started by the platform host; "
+                "result -11");
+    return kInitializeNoPipeName;
+  }
+  Context& context = Context::Initialize(appId, std::move(pipeName));
+  // Outside the creation mutex; the game initialises from one thread at a time.
+  std::uint32_t error = 0;
+  if (context.pipeConnection().Connect(&error)) return kInitializeSucceeded;
+  const std::string path = ZVK::Os::PipePathForName(context.pipeConnection().pipeName());
+  PlatformLog(0, __FILE__,
+              "zvk_PlatformInitializeWindows: cannot open the pipe \"%s\": system error %u (%s); "
+              "result -12 (every request tries to connect again)",
+              path.c_str(), static_cast<unsigned>(error), ZVK::Os::SystemErrorText(error).c_str());
+  return kInitializeNotConnected;
+}
+
 }  // namespace
 
 extern "C" ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL
 zvk_PlatformInitializeWindows(const char* appIdText) {
-  using namespace ZVK::Platform;
-  return ZVK::CallNoThrow(kInitializeNotBuilt, [&] {
-    if (appIdText == nullptr) return kInitializeNoAppId;
-    const auto appId = static_cast<std::uint64_t>(ReadSigned64Decimal(appIdText));
-    if (appId == 0) return kInitializeNoAppId;
-    std::string pipeName = GetCommandLineOption(u"/pn");
-    if (pipeName.empty()) return kInitializeNoPipeName;
-    Context& context = Context::Initialize(appId, std::move(pipeName));
-    // Outside the creation mutex; the game initialises from one thread at a time.
-    return context.pipeConnection().Connect() ? kInitializeSucceeded : kInitializeNotConnected;
-  });
+  const zvkPlatformInitializeResult result =
+      ZVK::CallNoThrow(kInitializeNotBuilt, [&] { return Initialize(appIdText); });
+  // The default sink writes only until the library is initialised; its last
+  // line may be the reason for a -12 above.
+  if (ZVK::Platform::Context::Exists()) ZVK::Platform::QuietDefaultPlatformLog();
+  return result;
 }
 
 extern "C" ZVK_EXPORT bool ZVK_CALL zvk_IsPlatformInitialized(void) {

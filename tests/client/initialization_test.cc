@@ -2,6 +2,7 @@
 // real process, with the command line that matters, next to a real pipe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <future>
 #include <optional>
@@ -196,6 +197,46 @@ TEST(InitializationTest, ShippedLibraryGivesTheSameResults) {
       {"/pn", Host::UniquePipeName("gone"), "--mode", "init", "--app-id", "1"}, ProbePath());
   EXPECT_EQ(missing.Value("result"), "-12") << missing.text;
   EXPECT_EQ(missing.Value("initialized"), "1");
+}
+
+TEST(InitializationTest, EveryRefusalLogsWhyThroughTheDefaultSink) {
+  const std::string missing = Host::UniquePipeName("nobody");
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* result;
+    std::string line;  // the one line expected on standard error
+  };
+  const Case cases[] = {
+      {"null app id", InitArgs(std::nullopt), "-10",
+       "[initialization_exports] zvk_PlatformInitializeWindows: no app id was given (a null "
+       "text); result -10"},
+      {"app id without digits", InitArgs(std::string("abc")), "-10",
+       "[initialization_exports] zvk_PlatformInitializeWindows: the app id \"abc\" does not "
+       "read as a number other than 0; result -10"},
+      {"no /pn option", InitArgs(std::string("7")), "-11",
+       "[initialization_exports] zvk_PlatformInitializeWindows: the command line has no \"/pn\" "
+       "option with the platform's pipe name; the game must be started by the platform host; "
+       "result -11"},
+      {"no pipe served",
+       {"/pn", missing, "--mode", "init", "--app-id", "7"},
+       "-12",
+       "[initialization_exports] zvk_PlatformInitializeWindows: cannot open the pipe "
+       "\"\\\\.\\pipe\\" +
+           missing + "\": system error 2 ("},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& probe : {ProbePath(), InternalProbePath()}) {
+      std::string errors;
+      const ChildOutput out = RunProbe(c.arguments, probe, &errors);
+      for (size_t at; (at = errors.find('\r')) != std::string::npos;) errors.erase(at, 1);
+      EXPECT_EQ(out.Value("result"), c.result) << c.what;
+      // Exactly one line, which begins with the expected text (the system's
+      // own words for the error code end the -12 line).
+      EXPECT_EQ(errors.rfind(c.line, 0), 0u) << c.what << "\n" << errors;
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << "\n" << errors;
+    }
+  }
 }
 
 }  // namespace
