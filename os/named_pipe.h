@@ -39,6 +39,10 @@ bool IsAcceptablePipeName(const std::string& name);
 // The full path of the pipe called `name`.
 std::string PipePathForName(const std::string& name);
 
+// True when `fullPath` is kPipePathPrefix followed by an acceptable name:
+// the only paths that PipeClient::Open will open.
+bool IsAcceptablePipePath(const std::string& fullPath);
+
 // The client end of a pipe, opened for reading and writing, in byte mode,
 // with blocking calls that Shutdown can end. Closes its handle when destroyed. The methods are
 // virtual so that tests can stand in for a pipe with scripted behaviour.

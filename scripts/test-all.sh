@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Builds every preset once and runs every suite once: linux-x64, linux-x86,
-# win-x64 and win-x86 (under Wine), asan and tsan.
-# Usage: scripts/test-all.sh [preset...]
+# Checks the tree (scripts/check-tree.sh: platform code outside os/, the
+# client's layering, formatting), then builds every preset once and runs every
+# suite once: linux-x64, linux-x86, win-x64 and win-x86 (under Wine), asan,
+# tsan and clang (thread-safety analysis as errors).
+# Usage: scripts/test-all.sh [preset...]   (ZVK_JOBS=N: parallel jobs, default nproc)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+echo "=== tree checks"
+if ! scripts/check-tree.sh; then
+  echo "FAILED: tree checks (scripts/check-tree.sh)"
+  exit 1
+fi
+
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux-x64 linux-x86 win-x64 win-x86 asan tsan)
-jobs=$(nproc)
+[ ${#presets[@]} -gt 0 ] || presets=(linux-x64 linux-x86 win-x64 win-x86 asan tsan clang)
+jobs=${ZVK_JOBS:-$(nproc)}
 start=$(date +%s)
 failed=()
 mkdir -p build

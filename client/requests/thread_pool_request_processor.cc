@@ -1,6 +1,9 @@
 #include "client/requests/thread_pool_request_processor.h"
 
 #include <chrono>
+#include <string>
+
+#include "os/thread_name.h"
 
 namespace ZVK::Platform {
 namespace {
@@ -74,8 +77,10 @@ bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
   return true;
 }
 
-void ThreadPoolRequestProcessor::WorkerLoop(int /*index*/) {
+void ThreadPoolRequestProcessor::WorkerLoop(int index) {
   t_workerOf = this;
+  // So that a debugger or a profiler of the game can tell the workers apart.
+  Os::SetCurrentThreadName("zvk-worker-" + std::to_string(index));
   for (;;) {
     QueuedRequest entry;
     if (!TakeNext(entry)) return;

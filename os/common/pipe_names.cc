@@ -9,4 +9,10 @@ bool IsAcceptablePipeName(const std::string& name) {
 
 std::string PipePathForName(const std::string& name) { return kPipePathPrefix + name; }
 
+bool IsAcceptablePipePath(const std::string& fullPath) {
+  const std::string prefix = kPipePathPrefix;
+  return fullPath.compare(0, prefix.size(), prefix) == 0 &&
+         IsAcceptablePipeName(fullPath.substr(prefix.size()));
+}
+
 }  // namespace ZVK::Os

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "os/common/store.h"
 #include "os/posix/posix_error.h"
 
 extern char** environ;
@@ -67,7 +68,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
       ::posix_spawn(&state->pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    if (error != nullptr) *error = Posix::WindowsCodeFromErrno(rc);
+    Store(error, Posix::WindowsCodeFromErrno(rc));
     return nullptr;
   }
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
@@ -91,7 +92,7 @@ bool ChildProcess::Wait(int timeoutMs, int* exitCode) {
     }
   }
   if (!s.reaped) return false;
-  if (exitCode != nullptr) *exitCode = s.exitCode;
+  Store(exitCode, s.exitCode);
   return true;
 }
 

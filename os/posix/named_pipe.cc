@@ -19,6 +19,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "os/common/store.h"
 #include "os/posix/posix_error.h"
 #include "os/system_error_codes.h"
 
@@ -26,10 +27,6 @@ namespace ZVK::Os {
 namespace {
 
 constexpr int kNoDescriptor = -1;
-
-void Store(std::uint32_t* out, std::uint32_t value) {
-  if (out != nullptr) *out = value;
-}
 
 // Fills `address` with the abstract address of `fullPath`; returns its length
 // or 0 when the path does not fit.
@@ -157,9 +154,7 @@ class PosixPipeClient final : public PipeClient {
 // ---------------------------------------------------------------- PipeClient
 
 std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::uint32_t* error) {
-  const std::string prefix = kPipePathPrefix;
-  if (fullPath.compare(0, prefix.size(), prefix) != 0 ||
-      !IsAcceptablePipeName(fullPath.substr(prefix.size()))) {
+  if (!IsAcceptablePipePath(fullPath)) {
     Store(error, kErrorInvalidName);
     return nullptr;
   }

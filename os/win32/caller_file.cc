@@ -27,7 +27,7 @@ bool ReadFromFile(NativeFile file, void* buffer, std::uint32_t size, std::uint32
 }
 
 NativeFile OpenFileForReading(const std::string& utf8Path, std::uint32_t* error) {
-  const std::wstring wide = Win32::ToWide(utf8Path, CP_UTF8);
+  const std::wstring wide = Win32::WideFromUtf8(utf8Path);
   HANDLE handle =
       CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "os/command_line.h"
+#include "os/common/store.h"
 #include "os/win32/wide_text.h"
 
 namespace ZVK::Os {
@@ -13,7 +14,7 @@ namespace {
 // An inheritable handle of a file opened for writing, or null.
 HANDLE OpenInheritable(const std::string& path) {
   SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, TRUE};
-  HANDLE handle = CreateFileW(Win32::ToWide(path, CP_UTF8).c_str(), GENERIC_WRITE,
+  HANDLE handle = CreateFileW(Win32::WideFromUtf8(path).c_str(), GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
@@ -53,8 +54,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
     startup.hStdError = err != nullptr ? err : GetStdHandle(STD_ERROR_HANDLE);
   }
   auto state = std::make_unique<State>();
-  const std::wstring application = Win32::ToWide(program, CP_UTF8);
-  const std::wstring directory = Win32::ToWide(options.workingDirectory, CP_UTF8);
+  const std::wstring application = Win32::WideFromUtf8(program);
+  const std::wstring directory = Win32::WideFromUtf8(options.workingDirectory);
   const BOOL ok =
       CreateProcessW(application.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                      directory.empty() ? nullptr : directory.c_str(), &startup, &state->info);
@@ -62,7 +63,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
   if (out != nullptr) CloseHandle(out);
   if (err != nullptr) CloseHandle(err);
   if (!ok) {
-    if (error != nullptr) *error = lastError;
+    Store(error, lastError);
     return nullptr;
   }
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(state)));
@@ -80,7 +81,7 @@ bool ChildProcess::Wait(int timeoutMs, int* exitCode) {
   if (WaitForSingleObject(state_->info.hProcess, wait) != WAIT_OBJECT_0) return false;
   DWORD code = 0;
   GetExitCodeProcess(state_->info.hProcess, &code);
-  if (exitCode != nullptr) *exitCode = static_cast<int>(code);
+  Store(exitCode, code);
   return true;
 }
 

@@ -2,11 +2,9 @@
 // CommandLineToArgvW.
 #include "os/command_line.h"
 
-// <windows.h> must come first: <shellapi.h> depends on it.
 #include <windows.h>
-// clang-format off
+// shellapi.h needs the types of windows.h: keep it below, in a block of its own.
 #include <shellapi.h>
-// clang-format on
 
 namespace ZVK::Os {
 

@@ -7,15 +7,12 @@
 
 #include <windows.h>
 
+#include "os/common/store.h"
 #include "os/system_error_codes.h"
 #include "os/win32/wide_text.h"
 
 namespace ZVK::Os {
 namespace {
-
-void Store(std::uint32_t* out, std::uint32_t value) {
-  if (out != nullptr) *out = value;
-}
 
 constexpr DWORD kPipeBufferSize = 64 * 1024;
 
@@ -136,13 +133,11 @@ class WindowsPipeClient final : public PipeClient {
 // ---------------------------------------------------------------- PipeClient
 
 std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::uint32_t* error) {
-  const std::string prefix = kPipePathPrefix;
-  if (fullPath.compare(0, prefix.size(), prefix) != 0 ||
-      !IsAcceptablePipeName(fullPath.substr(prefix.size()))) {
+  if (!IsAcceptablePipePath(fullPath)) {
     Store(error, kErrorInvalidName);
     return nullptr;
   }
-  const std::wstring widePath = Win32::ToWide(fullPath, CP_ACP);
+  const std::wstring widePath = Win32::WideFromAnsi(fullPath);
   // Identification-level impersonation only: the pipe's server may learn who
   // the game's user is, but cannot act as that user.
   HANDLE handle =
@@ -174,6 +169,9 @@ struct PipeServer::State {
   OVERLAPPED connectOverlapped{};
   bool listening = false;  // a ConnectNamedPipe is pending
   bool connected = false;
+  // False while a client that connected during Listen has not been handed
+  // to a WaitForClient yet (it may arrive the moment the pipe listens again).
+  bool handedOut = false;
 
   ~State() {
     // Closing without DisconnectNamedPipe: the client's next read fails with
@@ -238,6 +236,36 @@ struct PipeServer::State {
     return true;
   }
 
+  // The overlapped structure of the next read or write, on the I/O event.
+  OVERLAPPED StartTransfer() {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ioEvent;
+    ResetEvent(ioEvent);
+    return overlapped;
+  }
+
+  // Completes a ReadFile or WriteFile on `overlapped` that returned
+  // `started`: a pending one is waited for (up to `timeoutMs`, or until
+  // Interrupt) and cancelled when the wait ends without it. On success stores
+  // the bytes moved in *transferred. Must be the first call after the
+  // ReadFile or WriteFile, which leaves its error in GetLastError.
+  bool CompleteTransfer(BOOL started, OVERLAPPED* overlapped, int timeoutMs, DWORD* transferred,
+                        std::uint32_t* error) {
+    if (!started) {
+      const DWORD err = GetLastError();
+      if (err != ERROR_IO_PENDING) {
+        Store(error, err);
+        return false;
+      }
+      return Finish(overlapped, ioEvent, timeoutMs, true, transferred, error);
+    }
+    if (!GetOverlappedResult(pipe, overlapped, transferred, FALSE)) {
+      Store(error, GetLastError());
+      return false;
+    }
+    return true;
+  }
+
   bool Interrupted() const { return WaitForSingleObject(interruptEvent, 0) == WAIT_OBJECT_0; }
 };
 
@@ -260,7 +288,7 @@ std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uin
     Store(error, GetLastError());
     return nullptr;
   }
-  const std::wstring widePath = Win32::ToWide(PipePathForName(name), CP_UTF8);
+  const std::wstring widePath = Win32::WideFromUtf8(PipePathForName(name));
   state->pipe = CreateNamedPipeW(
       widePath.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
@@ -276,6 +304,10 @@ std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uin
 bool PipeServer::WaitForClient(int timeoutMs, std::uint32_t* error) {
   State& s = *state_;
   if (s.connected) {
+    if (!s.handedOut) {
+      s.handedOut = true;
+      return true;
+    }
     Store(error, kErrorPipeBusy);
     return false;
   }
@@ -296,6 +328,7 @@ bool PipeServer::WaitForClient(int timeoutMs, std::uint32_t* error) {
     s.listening = false;
   }
   s.connected = true;
+  s.handedOut = true;
   return true;
 }
 
@@ -310,21 +343,10 @@ bool PipeServer::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead
     Store(error, kErrorOperationAborted);
     return false;
   }
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = s.ioEvent;
-  ResetEvent(s.ioEvent);
+  OVERLAPPED overlapped = s.StartTransfer();
   DWORD count = 0;
-  if (!ReadFile(s.pipe, buffer, size, &count, &overlapped)) {
-    const DWORD err = GetLastError();
-    if (err != ERROR_IO_PENDING) {
-      Store(error, err);
-      return false;
-    }
-    if (!s.Finish(&overlapped, s.ioEvent, timeoutMs, true, &count, error)) return false;
-  } else if (!GetOverlappedResult(s.pipe, &overlapped, &count, FALSE)) {
-    Store(error, GetLastError());
-    return false;
-  }
+  const BOOL started = ReadFile(s.pipe, buffer, size, &count, &overlapped);
+  if (!s.CompleteTransfer(started, &overlapped, timeoutMs, &count, error)) return false;
   Store(bytesRead, count);
   return true;
 }
@@ -335,21 +357,10 @@ bool PipeServer::Write(const void* buffer, std::uint32_t count, std::uint32_t* e
     Store(error, kErrorPipeNotConnected);
     return false;
   }
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = s.ioEvent;
-  ResetEvent(s.ioEvent);
+  OVERLAPPED overlapped = s.StartTransfer();
   DWORD done = 0;
-  if (!WriteFile(s.pipe, buffer, count, &done, &overlapped)) {
-    const DWORD err = GetLastError();
-    if (err != ERROR_IO_PENDING) {
-      Store(error, err);
-      return false;
-    }
-    if (!s.Finish(&overlapped, s.ioEvent, -1, true, &done, error)) return false;
-  } else if (!GetOverlappedResult(s.pipe, &overlapped, &done, FALSE)) {
-    Store(error, GetLastError());
-    return false;
-  }
+  const BOOL started = WriteFile(s.pipe, buffer, count, &done, &overlapped);
+  if (!s.CompleteTransfer(started, &overlapped, -1, &done, error)) return false;
   if (done != count) {
     Store(error, kErrorNoData);
     return false;
@@ -362,6 +373,7 @@ void PipeServer::DisconnectClient() {
   if (!s.connected) return;
   DisconnectNamedPipe(s.pipe);
   s.connected = false;
+  s.handedOut = false;
   // Ready for the next client at once; a failure shows at WaitForClient.
   std::uint32_t ignored;
   s.Listen(&ignored);

@@ -1,27 +1,31 @@
-// Win32 backend: narrow to UTF-16 conversion.
+// Win32 backend: wide strings of the Windows API.
 #include "os/win32/wide_text.h"
+
+#include <windows.h>
+
+#include "os/command_line.h"
 
 namespace ZVK::Os::Win32 {
 
-std::wstring ToWide(const std::string& text, UINT codePage) {
-  const int length = static_cast<int>(text.size()) + 1;  // the NUL too
-  const int needed = MultiByteToWideChar(codePage, 0, text.c_str(), length, nullptr, 0);
-  if (needed <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(needed), L'\0');
-  MultiByteToWideChar(codePage, 0, text.c_str(), length, wide.data(), needed);
-  wide.resize(wide.find(L'\0'));
-  return wide;
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t expected on Windows");
+
+std::wstring WideFromUtf8(const std::string& text) {
+  const std::u16string utf16 = Utf16FromUtf8(text);
+  return std::wstring(utf16.begin(), utf16.end());
 }
 
-std::string ToUtf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int needed = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  if (needed <= 0) return std::string();
-  std::string narrow(static_cast<size_t>(needed), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), needed,
-                      nullptr, nullptr);
-  return narrow;
+std::string Utf8FromWide(const std::wstring& text) {
+  return Utf8FromUtf16(std::u16string(text.begin(), text.end()));
+}
+
+std::wstring WideFromAnsi(const std::string& text) {
+  const int length = static_cast<int>(text.size()) + 1;  // the NUL too
+  const int needed = MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, nullptr, 0);
+  if (needed <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, wide.data(), needed);
+  wide.resize(wide.find(L'\0'));
+  return wide;
 }
 
 }  // namespace ZVK::Os::Win32

@@ -1,17 +1,22 @@
-// Win32 backend: narrow to UTF-16 conversion at the edge of the OS layer.
+// Win32 backend: the wide strings of the Windows API at the edge of the OS
+// layer. UTF-8 and UTF-16 are converted by the OS layer's one converter
+// (Utf16FromUtf8 and Utf8FromUtf16 in os/command_line.h); only the ANSI code
+// page, which only the system knows, goes through MultiByteToWideChar.
 #pragma once
-
-#include <windows.h>
 
 #include <string>
 
 namespace ZVK::Os::Win32 {
 
-// Converts `text` with `codePage` (CP_ACP or CP_UTF8), flags 0, including its
-// terminating NUL; the result ends at the first NUL. Empty on failure.
-std::wstring ToWide(const std::string& text, UINT codePage);
+// UTF-8 to a wide string (Utf16FromUtf8: a byte that starts no valid
+// sequence becomes one unit of its own value).
+std::wstring WideFromUtf8(const std::string& text);
 
-// UTF-16 to UTF-8.
-std::string ToUtf8(const std::wstring& text);
+// A wide string to UTF-8 (Utf8FromUtf16: unpaired surrogates become U+FFFD).
+std::string Utf8FromWide(const std::wstring& text);
+
+// Text in the ANSI code page (CP_ACP, flags 0) to a wide string, ending at
+// the first NUL of `text`. Empty when the system cannot convert it.
+std::wstring WideFromAnsi(const std::string& text);
 
 }  // namespace ZVK::Os::Win32

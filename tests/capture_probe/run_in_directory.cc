@@ -1,10 +1,10 @@
 #include "tests/capture_probe/run_in_directory.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "os/child_process.h"
+#include "os/process_info.h"
 
 namespace ZVK::Testing {
 
@@ -30,34 +30,14 @@ std::vector<std::string> TemporaryDirectory::entries() const {
 }
 
 std::string BuildProgram(const std::string& name) {
-#if defined(_WIN32)
-  return ExecutableDirectory() + name + ".exe";
-#else
-  return ExecutableDirectory() + name;
-#endif
+  return Os::ExecutableDirectory() + Os::ProgramFileName(name);
 }
 
 ChildOutput RunInDirectory(const std::string& directory, const std::string& program,
                            const std::vector<std::string>& arguments) {
   Os::ChildProcessOptions options;
-  options.stdoutPath = TempPath("zvk-capture-out");
   options.workingDirectory = directory;
-  std::uint32_t error = 0;
-  auto child = Os::ChildProcess::Start(program, arguments, options, &error);
-  ChildOutput output;
-  if (!child) {
-    output.text = "cannot start " + program + ": error " + std::to_string(error);
-    return output;
-  }
-  if (!child->Wait(60000, &output.exitCode)) {
-    child->Kill();
-    child->Wait(-1, nullptr);
-    output.exitCode = -1;
-  }
-  child.reset();
-  output.text = ReadFile(options.stdoutPath);
-  std::remove(options.stdoutPath.c_str());
-  return output;
+  return RunChild(program, arguments, options, nullptr, 60000);
 }
 
 }  // namespace ZVK::Testing

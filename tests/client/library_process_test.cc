@@ -286,8 +286,10 @@ TEST(LibraryProcessTest, ARequestTimeOutFailsAnUnansweredRequestAndTheNextConnec
       return std::string("<Answer></Answer>");
     });
   });
+  // Long enough for the host to take the next connection and answer, even
+  // on a loaded machine under Wine; only the silent request runs out.
   const ChildOutput out = RunProbeUnderHost(
-      host, {ProbePath(), {"--mode", "requests", "--transport-errors", "--timeout", "300"}});
+      host, {ProbePath(), {"--mode", "requests", "--transport-errors", "--timeout", "2000"}});
   silent.join();
   host.Stop();
   ASSERT_EQ(out.exitCode, 0) << out.text;

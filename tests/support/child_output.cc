@@ -6,13 +6,9 @@
 #include <iterator>
 #include <sstream>
 
-#if defined(_WIN32)
-#  include <windows.h>
-#else
-#  include <unistd.h>
-#endif
-
 #include "os/child_process.h"
+#include "os/process_info.h"
+#include "os/temporary_directory.h"
 
 namespace ZVK::Testing {
 
@@ -33,50 +29,15 @@ std::string ChildOutput::Value(const std::string& key) const {
   return values.empty() ? "<missing " + key + ">" : values.front();
 }
 
-std::string ExecutableDirectory() {
-#if defined(_WIN32)
-  wchar_t buffer[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-  std::wstring path(buffer, n);
-  path.resize(path.find_last_of(L"\\/") + 1);
-  std::string narrow(path.size(), '\0');
-  for (size_t i = 0; i < path.size(); ++i) narrow[i] = static_cast<char>(path[i]);
-  return narrow;
-#else
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-  std::string path(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-  path.resize(path.find_last_of('/') + 1);
-  return path;
-#endif
-}
-
-namespace {
-#if defined(_WIN32)
-constexpr char kExeSuffix[] = ".exe";
-#else
-constexpr char kExeSuffix[] = "";
-#endif
-}  // namespace
-
-std::string ProbePath() { return ExecutableDirectory() + "zvk_probe" + kExeSuffix; }
+std::string ProbePath() { return Os::ExecutableDirectory() + Os::ProgramFileName("zvk_probe"); }
 std::string InternalProbePath() {
-  return ExecutableDirectory() + "zvk_probe_internal" + kExeSuffix;
+  return Os::ExecutableDirectory() + Os::ProgramFileName("zvk_probe_internal");
 }
 
 std::string TempPath(const std::string& stem) {
   static std::atomic<unsigned> counter{0};
-#if defined(_WIN32)
-  wchar_t dir[MAX_PATH];
-  const DWORD n = GetTempPathW(MAX_PATH, dir);
-  std::string base(n, '\0');
-  for (DWORD i = 0; i < n; ++i) base[i] = static_cast<char>(dir[i]);
-  const unsigned long pid = GetCurrentProcessId();
-#else
-  std::string base = "/tmp/";
-  const unsigned long pid = static_cast<unsigned long>(getpid());
-#endif
-  return base + stem + "-" + std::to_string(pid) + "-" + std::to_string(counter++);
+  return Os::SystemTemporaryDirectory() + stem + "-" + std::to_string(Os::CurrentProcessId()) +
+         "-" + std::to_string(counter++);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -104,11 +65,9 @@ ChildOutput Collect(std::unique_ptr<Os::ChildProcess> child, const std::string& 
 
 }  // namespace
 
-ChildOutput RunProbe(const std::vector<std::string>& arguments, const std::string& program,
-                     std::string* stderrText, int timeoutMs) {
-  Os::ChildProcessOptions options;
-  options.stdoutPath = TempPath("zvk-probe-out");
-  options.stderrPath = TempPath("zvk-probe-err");
+ChildOutput RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                     Os::ChildProcessOptions options, std::string* stderrText, int timeoutMs) {
+  options.stdoutPath = TempPath("zvk-child-out");
   std::uint32_t error = 0;
   auto child = Os::ChildProcess::Start(program, arguments, options, &error);
   if (!child) {
@@ -117,6 +76,13 @@ ChildOutput RunProbe(const std::vector<std::string>& arguments, const std::strin
     return failed;
   }
   return Collect(std::move(child), options.stdoutPath, options.stderrPath, stderrText, timeoutMs);
+}
+
+ChildOutput RunProbe(const std::vector<std::string>& arguments, const std::string& program,
+                     std::string* stderrText, int timeoutMs) {
+  Os::ChildProcessOptions options;
+  options.stderrPath = TempPath("zvk-probe-err");
+  return RunChild(program, arguments, options, stderrText, timeoutMs);
 }
 
 ChildOutput RunProbeUnderHost(Host::PlatformHost& host, Host::GameLaunch launch, int timeoutMs) {

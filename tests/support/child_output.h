@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "os/child_process.h"
 #include "tools/platform_host/platform_host.h"
 
 namespace ZVK::Testing {
@@ -19,11 +20,9 @@ struct ChildOutput {
   std::string Value(const std::string& key) const;
 };
 
-// The directory of the running test executable, with a trailing separator.
-std::string ExecutableDirectory();
-
 // The probe that links the shipped client library, and the one built from
-// the library's sources directly, which can also print internal state.
+// the library's sources directly, which can also print internal state. Both
+// lie beside the running test program (Os::ExecutableDirectory).
 std::string ProbePath();
 std::string InternalProbePath();
 
@@ -32,6 +31,15 @@ std::string TempPath(const std::string& stem);
 
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// Runs `program` with `arguments` and `options`, waits up to `timeoutMs` for
+// it to end (then kills it) and collects its standard output, which goes to a
+// fresh temporary file whatever options.stdoutPath said. When
+// options.stderrPath is set, that file is read into *stderrText (when
+// given). Both files are removed afterwards. A program that cannot start
+// gives exit code -1 and a text that says why.
+ChildOutput RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                     Os::ChildProcessOptions options, std::string* stderrText, int timeoutMs);
 
 // Runs `program` with `arguments` and collects its standard output (and
 // error, into `stderrText` when given).

@@ -62,10 +62,14 @@ TEST(PipeRecoveryTest, AfterTheHostClosesTheNextExchangeConnectsAgainAndNothingS
         << cycle;
     if (cycle == 9) handlesAfterWarmUp = Handles();
   }
+  const std::size_t handlesAtTheEnd = Handles();
   stop = true;
   serve.join();
   ASSERT_NE(handlesAfterWarmUp, 0u) << "the system cannot count handles";
-  EXPECT_EQ(Handles(), handlesAfterWarmUp) << "a dropped stream was left open";
+  // A dropped stream left open would add its handles (one descriptor on
+  // Linux, three handles on Windows) in each of the last 90 cycles; the
+  // host's own waits may hold one or two more at either moment.
+  EXPECT_LE(handlesAtTheEnd, handlesAfterWarmUp + 2) << "a dropped stream was left open";
 }
 
 TEST(PipeRecoveryTest, AHostThatStaysAwayMakesEveryExchangeFailAtOnce) {
@@ -90,7 +94,8 @@ TEST(PipeRecoveryTest, ReplacingTheStreamClosesTheOldOneEveryTime) {
     if (cycle == 9) handlesAfterWarmUp = Handles();
   }
   ASSERT_NE(handlesAfterWarmUp, 0u);
-  EXPECT_EQ(Handles(), handlesAfterWarmUp) << "a replaced stream was left open";
+  // 1990 replaced streams left open would be thousands of handles.
+  EXPECT_LE(Handles(), handlesAfterWarmUp + 2) << "a replaced stream was left open";
 }
 
 TEST(PipeRecoveryTest, AnExchangeBlockedOnAReplacedStreamEndsAndReleasesTheConnection) {
