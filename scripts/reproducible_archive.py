@@ -8,7 +8,7 @@ in the gzip header.
 Usage: reproducible_archive.py --epoch SECONDS --root DIR --out FILE.zip|FILE.tar.gz
 
 Entries are named DIR's base name / path, so the archive unpacks into one
-folder.
+folder. Symbolic links are packed as links (to a name inside DIR only).
 """
 import argparse
 import gzip
@@ -29,13 +29,17 @@ def entries(root):
         for name in subdirs + files:
             path = os.path.join(directory, name)
             if os.path.islink(path):
-                raise SystemExit(f"{path}: symbolic links are not packed")
+                target = os.path.normpath(os.path.join(directory, os.readlink(path)))
+                if os.path.isabs(os.readlink(path)) or os.path.relpath(target, root).startswith(".."):
+                    raise SystemExit(f"{path}: links out of {root}")
             relative = os.path.relpath(path, root).replace(os.sep, "/")
-            found.append((f"{base}/{relative}", path, os.path.isdir(path)))
+            found.append((f"{base}/{relative}", path, os.path.isdir(path) and not os.path.islink(path)))
     return sorted(found, key=lambda entry: entry[0])
 
 
 def mode_of(path, is_dir):
+    if os.path.islink(path):
+        return 0o777
     executable = is_dir or os.stat(path).st_mode & (stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
     return 0o755 if executable else 0o644
 
@@ -48,7 +52,11 @@ def write_zip(root, out, epoch):
             info = zipfile.ZipInfo(name + "/" if is_dir else name, date_time=stamp)
             info.create_system = 3  # Unix, so that the modes below count
             info.external_attr = ((stat.S_IFDIR if is_dir else stat.S_IFREG) | mode_of(path, is_dir)) << 16
-            if is_dir:
+            if os.path.islink(path):
+                # Unix zip tools restore a link from its mode and its target.
+                info.external_attr = (stat.S_IFLNK | 0o777) << 16
+                archive.writestr(info, os.readlink(path).encode())
+            elif is_dir:
                 info.external_attr |= 0x10  # MS-DOS directory flag
                 archive.writestr(info, b"")
             else:
@@ -67,7 +75,12 @@ def write_tar_gz(root, out, epoch):
                     info.mode = mode_of(path, is_dir)
                     info.uid = info.gid = 0
                     info.uname = info.gname = ""
-                    if is_dir:
+                    if os.path.islink(path):
+                        info.type = tarfile.SYMTYPE
+                        info.linkname = os.readlink(path)
+                        info.mode = 0o777
+                        archive.addfile(info)
+                    elif is_dir:
                         info.type = tarfile.DIRTYPE
                         archive.addfile(info)
                     else:
