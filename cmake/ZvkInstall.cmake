@@ -2,7 +2,7 @@
 #
 #   include/                 the public headers, in the folders a game includes
 #                            them from (client/, solstice/, capture_probe/), and
-#                            zvk_platform_version.h, which they include
+#                            version/zvk_platform_version.h, which they include
 #   lib/                     Linux: the shared objects. Windows: the mingw
 #                            import libraries (.dll.a), a module-definition file
 #                            (.def) per DLL and the MSVC import libraries (.lib)
@@ -60,7 +60,7 @@ install(TARGETS ${ZVK_TOOL_TARGETS} RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/client/zvk_platform.h DESTINATION include/client)
 install(FILES ${PROJECT_SOURCE_DIR}/solstice/solstice_native.h DESTINATION include/solstice)
 install(FILES ${PROJECT_SOURCE_DIR}/capture_probe/capture_probe.h DESTINATION include/capture_probe)
-install(FILES ${ZVK_GENERATED_INCLUDE_DIR}/zvk_platform_version.h DESTINATION include)
+install(FILES ${PROJECT_SOURCE_DIR}/version/zvk_platform_version.h DESTINATION include/version)
 
 # Windows: for studios on the Microsoft toolchain, a module-definition file
 # made from each DLL's export table and an MSVC-format import library made

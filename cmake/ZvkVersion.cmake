@@ -1,15 +1,24 @@
-# The kit's one version, PROJECT_VERSION (set in the top-level project()),
-# and the places it is stamped into.
-#
-# zvk_platform_version.h: the ZVK_PLATFORM_VERSION_MAJOR/MINOR/PATCH macros
-# that the three public headers include. It is generated into the build tree
-# and put on every target's include path (the directory property below), so
-# the headers work from the source tree as they are; it is installed beside
-# them.
-set(ZVK_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated/include)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/templates/zvk_platform_version.h.in
-  ${ZVK_GENERATED_INCLUDE_DIR}/zvk_platform_version.h @ONLY)
-include_directories(${ZVK_GENERATED_INCLUDE_DIR})
+# The kit's one version, from version/zvk_platform_version.h, which the
+# three public headers include (so they carry it from the source tree and
+# installed alike). Included before project(), which takes ZVK_KIT_VERSION;
+# from there PROJECT_VERSION stamps the version resources, the package
+# version file, the archives' names and the tools.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../version/zvk_platform_version.h _zvk_version_lines
+  REGEX "^#define ZVK_PLATFORM_VERSION_(MAJOR|MINOR|PATCH) [0-9]+$")
+set(ZVK_KIT_VERSION "")
+foreach(part MAJOR MINOR PATCH)
+  set(_zvk_number "")
+  foreach(line IN LISTS _zvk_version_lines)
+    if(line MATCHES "_${part} ([0-9]+)$")
+      set(_zvk_number ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  if(_zvk_number STREQUAL "")
+    message(FATAL_ERROR "version/zvk_platform_version.h defines no ZVK_PLATFORM_VERSION_${part}")
+  endif()
+  list(APPEND ZVK_KIT_VERSION ${_zvk_number})
+endforeach()
+list(JOIN ZVK_KIT_VERSION "." ZVK_KIT_VERSION)
 
 set(ZVK_PRODUCT_NAME "ZVK platform kit")
 
