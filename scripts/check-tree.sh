@@ -119,11 +119,11 @@ public_headers='client/zvk_platform\.h|solstice/solstice_native\.h|capture_probe
 # its texts with CoTaskMemFree, as the real host process does.
 platform_programs='tests/solstice/dll_host\.c'
 
-# TEMPORARY: files that still hold platform code and are being moved onto the
-# OS layer by their owners. Remove an entry when its file is clean; the check
-# then keeps it clean.
-#   tools/platform_host/platform_host.cc   getpid/_getpid (Os::CurrentProcessId)
-temporarily_allowed='tools/platform_host/platform_host\.cc'
+# Files that may still hold platform code while their owners move it onto
+# the OS layer: none now. Add an entry (an extended regular expression on
+# the path) only with a comment saying why, and remove it when the file is
+# clean.
+temporarily_allowed=''
 
 # In a public header a platform #if is allowed only where it chooses the
 # export macros: the block it opens defines them with __declspec.
