@@ -12,6 +12,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* ZVK_PLATFORM_VERSION_MAJOR, _MINOR and _PATCH: the kit's version. */
+#include "version/zvk_platform_version.h"
+
 /* CAPTURE_PROBE_BUILDING_LIBRARY is set (privately) by the library's own build;
  * a caller may set CAPTURE_PROBE_USING_LIBRARY or nothing: both import. */
 #if defined(CAPTURE_PROBE_BUILDING_LIBRARY) && defined(CAPTURE_PROBE_USING_LIBRARY)

@@ -31,6 +31,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* ZVK_PLATFORM_VERSION_MAJOR, _MINOR and _PATCH: the kit's version. */
+#include "version/zvk_platform_version.h"
+
 /* ZVK_PLATFORM_BUILDING_LIBRARY is set (privately) by the library's own build;
  * a caller may set ZVK_PLATFORM_USING_LIBRARY or nothing: both import. */
 #if defined(ZVK_PLATFORM_BUILDING_LIBRARY) && defined(ZVK_PLATFORM_USING_LIBRARY)

@@ -7,7 +7,7 @@ packages=(cmake g++ g++-multilib mingw-w64 wine64 wine32:i386 libssl-dev libssl-
           libgtest-dev googletest libbenchmark-dev xvfb rdiff python3 perl make dpkg-dev
           clang-14 clang-format-14 libcli11-dev nlohmann-json3-dev libfuzzer-14-dev
           mono-mcs mono-runtime libmono-system-core4.0-cil libmono-posix4.0-cil
-          nunit-console libnunit-cil-dev)
+          nunit-console libnunit-cil-dev llvm-14)
 
 # The Windows builds compile libcrypto from Debian's OpenSSL source package
 # (scripts/build-openssl-mingw.sh), which needs a source entry for the release

@@ -1,13 +1,13 @@
 // zvk_capture_probe_check: tells a person whether desktop duplication works
 // on this machine, using the shipped CaptureProbe library.
 //
-// Usage: zvk_capture_probe_check
+// Usage: zvk_capture_probe_check [--version]
 //   Prints "Desktop duplication works." and exits with 0, or prints
 //   "Desktop duplication does not work." followed by the lines the probe
 //   logged, and exits with 1. The probe writes its log, ZVCaptureWrapper.txt,
 //   in the current directory; a log left there by an earlier run is removed
-//   first, so that the lines shown are this run's. Any argument prints this
-//   usage and exits with 2.
+//   first, so that the lines shown are this run's. --version prints the
+//   kit's version; any other argument prints this usage and exits with 2.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -32,10 +32,15 @@ std::vector<std::string> LogLines() {
 
 }  // namespace
 
-int main(int argc, char** /*argv*/) {
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::printf("zvk_capture_probe_check %d.%d.%d\n", ZVK_PLATFORM_VERSION_MAJOR,
+                ZVK_PLATFORM_VERSION_MINOR, ZVK_PLATFORM_VERSION_PATCH);
+    return 0;
+  }
   if (argc > 1) {
     std::fprintf(stderr,
-                 "usage: zvk_capture_probe_check\n"
+                 "usage: zvk_capture_probe_check [--version]\n"
                  "Asks CaptureProbe whether desktop duplication works for output 0 of graphics\n"
                  "adapter 0 and shows the lines it logged to %s in this directory.\n",
                  kLogFile);

@@ -96,6 +96,11 @@ int ParseOptions(int argc, char** argv, Options* options) {
       "SolsticeNative's rolling chunk scan.",
       "chunk-scan");
   app.footer(kFooter);
+  app.set_version_flag("--version",
+                       "chunk-scan " + std::to_string(ZVK_PLATFORM_VERSION_MAJOR) + "." +
+                           std::to_string(ZVK_PLATFORM_VERSION_MINOR) + "." +
+                           std::to_string(ZVK_PLATFORM_VERSION_PATCH),
+                       "Print the kit's version and exit");
   // Paths such as /home/x are arguments, never options, on Windows too.
   app.allow_windows_style_options(false);
   app.add_option("SOURCE", options->source,
@@ -126,6 +131,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
     return 0;
   } catch (const CLI::ParseError& error) {
     Fail(std::string(error.what()) + " (see --help)");

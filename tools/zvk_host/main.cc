@@ -22,6 +22,7 @@
 #include "tools/zvk_host/scenario.h"
 #include "tools/zvk_host/session_report.h"
 #include "tools/zvk_host/system_error_text.h"
+#include "version/zvk_platform_version.h"
 
 namespace {
 
@@ -219,6 +220,11 @@ int main(int argc, char** argv) {
                                "FILE:LINE:COLUMN: what; exit 0 or 2")
                     ->type_name("FILE");
   app.add_flag("--quiet", options.quiet, "Print only the summary (and errors)");
+  app.set_version_flag("--version",
+                       "zvk_host " + std::to_string(ZVK_PLATFORM_VERSION_MAJOR) + "." +
+                           std::to_string(ZVK_PLATFORM_VERSION_MINOR) + "." +
+                           std::to_string(ZVK_PLATFORM_VERSION_PATCH),
+                       "Print the kit's version and exit");
   app.add_option("--transcript", options.transcript,
                  "Also write every request and answer to FILE,\none JSON object a line")
       ->type_name("FILE");
@@ -226,6 +232,9 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    std::printf("%s\n", version.what());
     return 0;
   } catch (const CLI::ParseError& e) {
     return Fail(std::string(e.what()) + " (--help explains the options)");
