@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "os/caller_file.h"
+#include "os/process_info.h"
 #include "os/task_allocator.h"
 #include "solstice/digest_text.h"
 #include "solstice/solstice_native.h"
@@ -29,8 +30,11 @@ class TempFile {
  public:
   explicit TempFile(const Bytes& content) {
     static int counter = 0;
+    // The process id keeps two runs at once (another build tree, a
+    // memcheck run) from sharing a file.
     path_ = std::filesystem::temp_directory_path() /
-            ("solstice_exports_test_" + std::to_string(++counter) + ".bin");
+            ("solstice_exports_test_" + std::to_string(Os::CurrentProcessId()) + "_" +
+             std::to_string(++counter) + ".bin");
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(content.data()),
                static_cast<std::streamsize>(content.size()));
