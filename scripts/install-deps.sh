@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(cmake g++ g++-multilib mingw-w64 wine64 wine32:i386 libssl-dev libssl-dev:i386
           libgtest-dev googletest libbenchmark-dev xvfb rdiff python3 perl make dpkg-dev
           clang-14 clang-format-14 libcli11-dev)
+# valgrind's memcheck runs the end-to-end tests once more (tests/memcheck).
+packages+=(valgrind)
 
 # The Windows builds compile libcrypto from Debian's OpenSSL source package
 # (scripts/build-openssl-mingw.sh), which needs a source entry for the release

@@ -1,0 +1,89 @@
+// Games under valgrind's memcheck, each against a host of ours in this
+// process: the probe game's login round trip through the shipped library,
+// and a small load of every kind of request from 16 game threads. Memcheck
+// runs with --error-exitcode=1, so a game that ends with status 0 made no
+// memory error and leaked nothing definitely; the game's own output shows
+// that the round trips happened.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "os/process_info.h"
+#include "tests/load/fast_answers.h"
+#include "tests/support/child_output.h"
+#include "tools/platform_host/platform_host.h"
+
+namespace ZVK::Testing {
+namespace {
+
+// The memcheck command line before the game's program (CMake gives it).
+std::vector<std::string> Memcheck() {
+  return {ZVK_VALGRIND,
+          "--tool=memcheck",
+          "--error-exitcode=1",
+          "--leak-check=full",
+          "--errors-for-leak-kinds=definite",
+          "--suppressions=" ZVK_MEMCHECK_SUPPRESSIONS};
+}
+
+// Runs `program` with "/pn <pipe of host>" and `arguments` under memcheck;
+// valgrind's report is in *report.
+ChildOutput RunUnderMemcheck(Host::PlatformHost& host, const std::string& program,
+                             const std::vector<std::string>& arguments, std::string* report) {
+  std::vector<std::string> command = Memcheck();
+  command.push_back(program);
+  command.push_back("/pn");
+  command.push_back(host.pipeName());
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  Os::ChildProcessOptions options;
+  options.stderrPath = TempPath("zvk-memcheck");
+  const std::string valgrind = command.front();
+  command.erase(command.begin());
+  return RunChild(valgrind, command, options, report, 240000);
+}
+
+// The game ended by itself (status 0, not memcheck's 1) and memcheck's
+// summary, which shows that it ran, counts no error.
+void ExpectClean(const ChildOutput& out, const std::string& report) {
+  EXPECT_EQ(out.exitCode, 0) << report;
+  EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+}
+
+TEST(MemcheckTest, ProbeLoginRoundTripsAreClean) {
+  Host::PlatformHost host(Host::UniquePipeName("memcheck-login"));
+  int answered = 0;
+  host.ServeInBackground([&](const std::string&) -> std::optional<std::string> {
+    return "<LoginResponse><UserId>42</UserId><AccessToken>token-" + std::to_string(++answered) +
+           "</AccessToken><ExpirationTimestamp>1700000000</ExpirationTimestamp>"
+           "<Permissions>public_profile</Permissions></LoginResponse>";
+  });
+  std::string report;
+  const ChildOutput out =
+      RunUnderMemcheck(host, ProbePath(), {"--mode", "login", "--count", "2"}, &report);
+  host.Stop();
+  ExpectClean(out, report);
+  EXPECT_EQ(out.Value("result"), "0") << out.text;
+  EXPECT_EQ(out.Values("token"), (std::vector<std::string>{"token-1", "token-2"})) << out.text;
+}
+
+TEST(MemcheckTest, LoadOfEveryKindFromSixteenThreadsIsClean) {
+  Load::FastAnswers answers;
+  Host::PlatformHost host(Host::UniquePipeName("memcheck-load"));
+  host.ServeInBackground([&](const std::string& request) { return answers.Answer(request); });
+  std::string report;
+  const ChildOutput out =
+      RunUnderMemcheck(host, Os::ExecutableDirectory() + Os::ProgramFileName("zvk_load_game"),
+                       {"--threads", "16", "--requests", "30"}, &report);
+  host.Stop();
+  ExpectClean(out, report);
+  EXPECT_EQ(out.Value("result"), "0") << out.text;
+  // 16 threads x 30 requests, five in six of them with a message.
+  EXPECT_EQ(out.Value("delivered"), "400") << out.text;
+  EXPECT_EQ(out.Value("wrong_record"), "0") << out.text;
+  EXPECT_EQ(out.Value("app_events_confirmed"), "1") << out.text;
+}
+
+}  // namespace
+}  // namespace ZVK::Testing
