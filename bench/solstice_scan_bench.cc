@@ -1,6 +1,7 @@
 // Speed of SolsticeNative's file chunk scan on 256 MiB files, at block
-// sizes of 2 KiB, 64 KiB and 1 MiB. Every benchmark reads a real file from
-// the page cache through the OS layer, as the export does.
+// sizes of 2 KiB, 64 KiB and 1 MiB, on each code path (portable, SSE2,
+// AVX2; a path the processor lacks is skipped). Every benchmark reads a real
+// file from the page cache through the OS layer, as the export does.
 //
 //   BM_RollingNoMatch   rolling scan of a file that shares nothing with the
 //                       table (the table holds the chunks of another file)
@@ -12,6 +13,17 @@
 //                       bytes, the ceiling for BM_AllChunks
 //   BM_RollingUpdate    the plain rolling update of A and B alone, one
 //                       byte at a time, for scale
+//   BM_Concurrent       1 to 15 scans at once on threads, each of its own
+//                       256 MiB file, against one shared table of 100,000
+//                       entries at 64 KiB; miss and all-match files;
+//                       aggregate bytes per second
+//   BM_TableSize        rolling miss scan of 64 MiB at 64 KiB against tables
+//                       of 4 thousand to 10 million random entries
+//   BM_LoadTable        InitializeWithChunks-style loading of 1.6 million
+//                       records into an empty table; memory per entry
+//   BM_AddOne           adding one record per call to a table of a million
+//   BM_SameKey          a 256 KiB scan of zeros at 2 KiB with 10,000 entries
+//                       of key 0 and length 2 KiB that match nothing
 //
 // The files are made once (deterministic content) in $ZVK_BENCH_DIR, or in
 // the temporary directory; scripts/bench-solstice.sh runs rdiff on the same
@@ -25,8 +37,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/caller_file.h"
@@ -35,6 +49,7 @@
 #include "solstice/chunk_table.h"
 #include "solstice/digest_text.h"
 #include "solstice/scan_environment.h"
+#include "solstice/scan_path.h"
 #include "solstice/weak_key.h"
 
 namespace {
@@ -147,13 +162,14 @@ const Platform::ChunkTable& BasisTable(std::size_t n) {
 }
 
 std::int32_t ScanOnce(const std::filesystem::path& path, const Platform::ChunkTable& table,
-                      std::size_t n, bool aligned, std::vector<ChunkMatch>& matches) {
+                      std::size_t n, bool aligned, std::vector<ChunkMatch>& matches,
+                      Platform::ScanPath scanPath) {
   std::uint32_t error = 0;
   const Os::NativeFile file = Os::OpenFileForReading(path.string(), &error);
   if (file == Os::kInvalidNativeFile) std::abort();
   Platform::OsScanEnvironment environment(file);
-  const std::int32_t count =
-      Platform::ScanFileForChunks(table, environment, n, matches.data(), nullptr, aligned);
+  const std::int32_t count = Platform::ScanFileForChunks(table, environment, n, matches.data(),
+                                                         nullptr, aligned, scanPath);
   Os::CloseFile(file);
   for (std::int32_t i = 0; i < count; ++i) {
     Os::TaskMemFree(matches[i].digest);
@@ -162,27 +178,37 @@ std::int32_t ScanOnce(const std::filesystem::path& path, const Platform::ChunkTa
   return count;
 }
 
+// The path is the last argument of every scan benchmark.
+bool TakePath(benchmark::State& state, std::size_t argument, Platform::ScanPath* path) {
+  *path = static_cast<Platform::ScanPath>(state.range(argument));
+  if (Platform::ProcessorSupports(*path)) return true;
+  state.SkipWithError("the processor lacks this path");
+  return false;
+}
+
 void RunScanBenchmark(benchmark::State& state, const std::filesystem::path& path, bool aligned,
-                      double expectedMatches) {
+                      double expectedMatches, std::size_t pathArgument) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
+  Platform::ScanPath scanPath;
+  if (!TakePath(state, pathArgument, &scanPath)) return;
   const auto& table = BasisTable(n);
   const std::uintmax_t size = std::filesystem::file_size(path);
   std::vector<ChunkMatch> matches(size / n + 1);
   std::int32_t count = 0;
-  for (auto _ : state) count = ScanOnce(path, table, n, aligned, matches);
+  for (auto _ : state) count = ScanOnce(path, table, n, aligned, matches, scanPath);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["matches"] = count;
   if (expectedMatches >= 0) state.counters["expected"] = expectedMatches;
 }
 
 void BM_RollingNoMatch(benchmark::State& state) {
-  RunScanBenchmark(state, BenchFiles().other, false, 0);
+  RunScanBenchmark(state, BenchFiles().other, false, 0, 1);
 }
 
 void BM_AllChunks(benchmark::State& state) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   RunScanBenchmark(state, BenchFiles().basis, state.range(1) != 0,
-                   static_cast<double>((kFileSize + n - 1) / n));
+                   static_cast<double>((kFileSize + n - 1) / n), 2);
 }
 
 void BM_Insertions(benchmark::State& state) {
@@ -193,7 +219,7 @@ void BM_Insertions(benchmark::State& state) {
   for (const auto& [offset, length] : Insertions()) hit[offset / n] = true;
   double expected = 0;
   for (const bool h : hit) expected += h ? 0 : 1;
-  RunScanBenchmark(state, BenchFiles().inserted, false, expected);
+  RunScanBenchmark(state, BenchFiles().inserted, false, expected, 1);
 }
 
 void BM_Sha256(benchmark::State& state) {
@@ -224,25 +250,248 @@ void BM_RollingUpdate(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// ------------------------------------------------------- many scans at once
+
+constexpr int kConcurrentFiles = 15;
+constexpr std::size_t kConcurrentN = 64 << 10;
+constexpr std::size_t kSharedEntries = 100'000;
+
+// A random record of length n with a digest text of its own.
+struct RandomRecords {
+  std::vector<std::string> texts;
+  std::vector<ChunkRecord> records;
+  void Add(std::uint64_t key, std::string text, std::uint64_t length) {
+    texts.push_back(std::move(text));
+    ChunkRecord record{};
+    record.weakKey = key;
+    record.length = length;
+    records.push_back(record);
+  }
+  void AddRandom(std::mt19937_64& random, std::size_t count, std::uint64_t length) {
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint8_t digest[Platform::kDigestSize];
+      for (std::size_t b = 0; b < Platform::kDigestSize; b += 8) {
+        const std::uint64_t word = random();
+        std::memcpy(digest + b, &word, 8);
+      }
+      Add(random() & ((std::uint64_t{1} << 48) - 1), Platform::FormatDigestText(digest).data(),
+          length);
+    }
+  }
+  // The texts are in place now; the vector no longer moves.
+  const ChunkRecord* Finish() {
+    for (std::size_t i = 0; i < records.size(); ++i) records[i].digest = texts[i].c_str();
+    return records.data();
+  }
+};
+
+struct ConcurrentSetup {
+  std::vector<std::filesystem::path> files;
+  Platform::ChunkTable allMatch;  // the chunks of every file, and filler
+  Platform::ChunkTable miss;      // as many random entries
+};
+
+const ConcurrentSetup& Concurrent() {
+  static ConcurrentSetup* setup = [] {
+    auto* s = new ConcurrentSetup;
+    RandomRecords chunks;
+    for (int i = 0; i < kConcurrentFiles; ++i) {
+      const auto path = BenchDir() / ("concurrent-" + std::to_string(i) + ".bin");
+      const auto bytes = RandomContent(1000 + i, kFileSize);
+      if (SizeOrZero(path) != kFileSize) WriteFile(path, bytes);
+      s->files.push_back(path);
+      for (std::size_t at = 0; at < kFileSize; at += kConcurrentN) {
+        chunks.Add(Platform::WeakKeyOf(&bytes[at], kConcurrentN),
+                   Platform::DigestTextOf(&bytes[at], kConcurrentN), kConcurrentN);
+      }
+    }
+    std::mt19937_64 random(7);
+    chunks.AddRandom(random, kSharedEntries - chunks.records.size(), kConcurrentN);
+    s->allMatch.AddRecords(chunks.Finish(), static_cast<std::int32_t>(chunks.records.size()));
+    RandomRecords other;
+    other.AddRandom(random, kSharedEntries, kConcurrentN);
+    s->miss.AddRecords(other.Finish(), static_cast<std::int32_t>(other.records.size()));
+    return s;
+  }();
+  return *setup;
+}
+
+void BM_Concurrent(benchmark::State& state) {
+  const int scans = static_cast<int>(state.range(0));
+  const bool allMatch = state.range(1) != 0;
+  Platform::ScanPath scanPath;
+  if (!TakePath(state, 2, &scanPath)) return;
+  const ConcurrentSetup& setup = Concurrent();
+  const Platform::ChunkTable& table = allMatch ? setup.allMatch : setup.miss;
+  std::vector<std::vector<ChunkMatch>> matches(
+      scans, std::vector<ChunkMatch>(kFileSize / kConcurrentN + 1));
+  std::vector<std::int32_t> counts(scans);
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < scans; ++i) {
+      threads.emplace_back([&, i] {
+        counts[i] = ScanOnce(setup.files[i], table, kConcurrentN, false, matches[i], scanPath);
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * scans * kFileSize));
+  state.counters["matches"] = counts[0];
+}
+
+// ------------------------------------------------------------ table size
+
+constexpr std::size_t kTableScanSize = 64u << 20;
+
+void BM_TableSize(benchmark::State& state) {
+  const std::size_t entries = static_cast<std::size_t>(state.range(0));
+  Platform::ScanPath scanPath;
+  if (!TakePath(state, 1, &scanPath)) return;
+  const auto path = BenchDir() / "table-size.bin";
+  if (SizeOrZero(path) != kTableScanSize) WriteFile(path, RandomContent(3, kTableScanSize));
+  Platform::ChunkTable table;
+  {
+    RandomRecords random;
+    std::mt19937_64 generator(entries);
+    random.AddRandom(generator, entries, kConcurrentN);
+    table.AddRecords(random.Finish(), static_cast<std::int32_t>(entries));
+  }
+  std::vector<ChunkMatch> matches(kTableScanSize / kConcurrentN + 1);
+  for (auto _ : state) ScanOnce(path, table, kConcurrentN, false, matches, scanPath);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTableScanSize));
+  state.counters["bytes_per_entry"] =
+      static_cast<double>(table.memoryUse()) / static_cast<double>(entries);
+}
+
+// --------------------------------------------------------------- loading
+
+void BM_LoadTable(benchmark::State& state) {
+  const std::size_t entries = static_cast<std::size_t>(state.range(0));
+  RandomRecords random;
+  std::mt19937_64 generator(11);
+  random.AddRandom(generator, entries, kConcurrentN);
+  const ChunkRecord* records = random.Finish();
+  double bytesPerEntry = 0;
+  std::optional<Platform::ChunkTable> table;
+  for (auto _ : state) {
+    table.emplace();
+    table->AddRecords(records, static_cast<std::int32_t>(entries));
+    bytesPerEntry = static_cast<double>(table->memoryUse()) / static_cast<double>(entries);
+    state.PauseTiming();  // the table's destruction is not loading
+    table.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
+  state.counters["bytes_per_entry"] = bytesPerEntry;
+}
+
+void BM_AddOne(benchmark::State& state) {
+  // One record per call into a table that already holds a million.
+  const std::size_t base = static_cast<std::size_t>(state.range(0));
+  RandomRecords random;
+  std::mt19937_64 generator(13);
+  random.AddRandom(generator, base + 200'000, kConcurrentN);
+  const ChunkRecord* records = random.Finish();
+  Platform::ChunkTable table;
+  table.AddRecords(records, static_cast<std::int32_t>(base));
+  std::size_t next = base;
+  for (auto _ : state) {
+    if (next == random.records.size()) {
+      state.SkipWithError("ran out of prepared records");
+      break;
+    }
+    table.AddRecords(records + next++, 1);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+// ----------------------------------------------------- one key, many entries
+
+void BM_SameKey(benchmark::State& state) {
+  constexpr std::size_t kN = 2048;
+  constexpr std::size_t kSize = 256 << 10;
+  const auto path = BenchDir() / "zeros.bin";
+  if (SizeOrZero(path) != kSize) WriteFile(path, std::vector<std::uint8_t>(kSize, 0));
+  RandomRecords random;
+  std::mt19937_64 generator(17);
+  random.AddRandom(generator, 10'000, kN);
+  for (ChunkRecord& record : random.records) record.weakKey = 0;  // the key of every zero window
+  Platform::ChunkTable table;
+  table.AddRecords(random.Finish(), 10'000);
+  std::vector<ChunkMatch> matches(kSize / kN + 1);
+  const Platform::ScanPath scanPath =
+      Platform::ChooseScanPath(&Platform::QueryCpuid, &Platform::ReadXcr0);
+  for (auto _ : state) ScanOnce(path, table, kN, false, matches, scanPath);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+}
+
+// ------------------------------------------------------------- registration
+
 constexpr std::int64_t kBlockSizes[] = {2 << 10, 64 << 10, 1 << 20};
+
+void EveryPath(benchmark::internal::Benchmark* b, std::vector<std::int64_t> args) {
+  for (const Platform::ScanPath path : Platform::kAllScanPaths) {
+    std::vector<std::int64_t> withPath = args;
+    withPath.push_back(static_cast<std::int64_t>(path));
+    b->Args(withPath);
+  }
+}
+
+void BlockSizesAndPaths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"n", "path"});
+  for (const std::int64_t n : kBlockSizes) EveryPath(b, {n});
+}
+
+void BlockSizesModesAndPaths(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"n", "aligned", "path"});
+  for (const std::int64_t n : kBlockSizes) {
+    EveryPath(b, {n, 0});
+    EveryPath(b, {n, 1});
+  }
+}
 
 void BlockSizes(benchmark::internal::Benchmark* b) {
   for (const std::int64_t n : kBlockSizes) b->Arg(n);
 }
 
-void BlockSizesAndModes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"n", "aligned"});
-  for (const std::int64_t n : kBlockSizes) {
-    b->Args({n, 0});
-    b->Args({n, 1});
+void ScansAndCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"scans", "allmatch", "path"});
+  const auto best = static_cast<std::int64_t>(
+      Platform::ChooseScanPath(&Platform::QueryCpuid, &Platform::ReadXcr0));
+  for (const std::int64_t allMatch : {0, 1}) {
+    for (const std::int64_t scans : {1, 2, 4, 8, 15}) b->Args({scans, allMatch, best});
   }
 }
 
-BENCHMARK(BM_RollingNoMatch)->Apply(BlockSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_AllChunks)->Apply(BlockSizesAndModes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Insertions)->Apply(BlockSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Sha256)->Apply(BlockSizes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RollingUpdate)->Arg(2 << 10)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+void TableSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"entries", "path"});
+  const auto best = static_cast<std::int64_t>(
+      Platform::ChooseScanPath(&Platform::QueryCpuid, &Platform::ReadXcr0));
+  for (const std::int64_t entries : {4096, 100'000, 1'600'000, 10'000'000}) {
+    b->Args({entries, best});
+  }
+}
+
+BENCHMARK(BM_RollingNoMatch)
+    ->Apply(BlockSizesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(BM_AllChunks)
+    ->Apply(BlockSizesModesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(BM_Insertions)->Apply(BlockSizesAndPaths)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Sha256)->Apply(BlockSizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RollingUpdate)->Arg(2 << 10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Concurrent)
+    ->Apply(ScansAndCases)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime();
+BENCHMARK(BM_TableSize)->Apply(TableSizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_LoadTable)->Arg(1'600'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddOne)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
+BENCHMARK(BM_SameKey)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 

@@ -2,10 +2,13 @@
 //
 // The control flow follows the block structure of the reads exactly: a
 // fill reads as many blocks as the window needs without reporting progress,
-// and every other block read is reported. The speed comes from two places
-// that change no result: a window that rolls on is tested against the
-// table's KeyFilter first (RollingWindow::RollUntil), and a window that was
-// already looked up and has not changed since is not looked up again.
+// and every other block read is reported. The speed comes from places that
+// change no result: a window that rolls on is tested against the table's
+// KeyFilter first, a batch of windows at a time (RollingWindow::RollUntil);
+// a window that was already looked up and has not changed since is not
+// looked up again; a window hashed once is found among any number of
+// entries of its key by its digest; and a window that is one whole block
+// takes the read buffer as its ring instead of copying it.
 #include "solstice/chunk_scan.h"
 
 #include <algorithm>
@@ -13,8 +16,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <optional>
-#include <string_view>
 
 #include "solstice/rolling_window.h"
 
@@ -26,8 +27,9 @@ constexpr std::size_t kDigestBlockSize = 66;  // 64 digits, a zero byte, one spa
 class FileChunkScan {
  public:
   FileChunkScan(const ChunkTable& table, ScanEnvironment& environment, std::uint64_t chunkLength,
-                ChunkMatch* matches, ProgressCallback progress, bool alignedOnly)
-      : table_(table),
+                ChunkMatch* matches, ProgressCallback progress, bool alignedOnly, ScanPath path)
+      : path_(path),
+        table_(table),
         environment_(environment),
         n_(chunkLength),
         matches_(matches),
@@ -42,10 +44,11 @@ class FileChunkScan {
   void Fill();
   bool LookUp();
   bool RollThroughBuffer();
-  DigestText WindowDigest();
+  void WindowDigest(std::uint8_t (&digest)[kDigestSize]);
   void Record(const DigestText& digest);
   bool GoOn() { return progress_ == nullptr || progress_(pos_) != 0; }
 
+  const ScanPath path_;
   const ChunkTable& table_;
   ScanEnvironment& environment_;
   const std::uint64_t n_;
@@ -75,7 +78,7 @@ std::int32_t FileChunkScan::Run() {
   maxElements_ = std::min<std::uint64_t>(bound, std::numeric_limits<std::int32_t>::max());
   const std::size_t n = static_cast<std::size_t>(n_);
   buffer_.reset(new (std::nothrow) std::uint8_t[n == 0 ? 1 : n]);
-  if (!buffer_ || !window_.Allocate(n)) return 0;
+  if (!buffer_ || !window_.Allocate(n, path_)) return 0;
 
   if (n == 0) {
     // Only the empty window exists; no file data is consumed.
@@ -138,7 +141,12 @@ void FileChunkScan::Fill() {
       continue;
     }
     const std::size_t take = std::min(unread(), static_cast<std::size_t>(n_) - window_.size());
-    window_.Append(buffer_.get() + unreadBegin_, take);
+    if (take == n_) {
+      // A whole block into an empty window: the buffer becomes the ring.
+      window_.AdoptFull(&buffer_);
+    } else {
+      window_.Append(buffer_.get() + unreadBegin_, take);
+    }
     unreadBegin_ += take;
   }
   windowSettled_ = false;
@@ -171,31 +179,26 @@ bool FileChunkScan::LookUp() {
   const std::uint64_t key = window_.weakKey();
   windowSettled_ = true;
   if (!table_.MayContain(key)) return false;
+  // Only entries of the window's length are candidates; the window is
+  // hashed once for all of them.
   const std::size_t k = window_.size();
-  std::optional<DigestText> digest;
-  for (const ChunkEntry& entry : table_.Find(key)) {
-    if (entry.length != k) continue;
-    if (!digest) digest = WindowDigest();
-    if (entry.digest == std::string_view(digest->data(), kDigestTextLength)) {
-      Record(*digest);
-      if (boundReached_) return false;
-      windowSettled_ = false;
-      return true;
-    }
-  }
-  return false;
+  if (!table_.HasLength(key, k)) return false;
+  std::uint8_t digest[kDigestSize];
+  WindowDigest(digest);
+  if (!table_.Contains(key, k, digest)) return false;
+  Record(FormatDigestText(digest));
+  if (boundReached_) return false;
+  windowSettled_ = false;
+  return true;
 }
 
-DigestText FileChunkScan::WindowDigest() {
+void FileChunkScan::WindowDigest(std::uint8_t (&digest)[kDigestSize]) {
   if (window_.size() == n_ && n_ == kZeroChunkLength && !window_.anyNonZero()) {
-    DigestText text{};
-    std::memcpy(text.data(), kZeroChunkDigest, sizeof kZeroChunkDigest);
-    return text;
+    std::memcpy(digest, kZeroChunkDigestBytes, kDigestSize);
+    return;
   }
   const RollingWindow::Pieces pieces = window_.pieces();
-  std::uint8_t digest[kDigestSize];
   environment_.Hash(pieces.first, pieces.firstSize, pieces.second, pieces.secondSize, digest);
-  return FormatDigestText(digest);
 }
 
 void FileChunkScan::Record(const DigestText& digest) {
@@ -222,8 +225,9 @@ void FileChunkScan::Record(const DigestText& digest) {
 
 std::int32_t ScanFileForChunks(const ChunkTable& table, ScanEnvironment& environment,
                                std::uint64_t chunkLength, ChunkMatch* matches,
-                               ProgressCallback progress, bool alignedOnly) {
-  FileChunkScan scan(table, environment, chunkLength, matches, progress, alignedOnly);
+                               ProgressCallback progress, bool alignedOnly, ScanPath path) {
+  const ChunkTable::Lease lease(table.gate());
+  FileChunkScan scan(table, environment, chunkLength, matches, progress, alignedOnly, path);
   return scan.Run();
 }
 

@@ -11,17 +11,22 @@
 // last chunk behind unmatched data.
 //
 // The file is read in blocks of n bytes into one buffer; the window has a
-// ring of its own. Those two buffers are all the memory a scan takes, apart
-// from the digest texts it hands out.
+// ring of its own (a whole block read into an empty window trades places
+// with the ring instead of being copied). Those two buffers and a batch of
+// 256 steps' sums are all the memory a scan takes, apart from the digest
+// texts it hands out, whatever the file's size.
 //
 // Thread rule: the scan runs on the calling thread and calls `progress`
-// there. It only reads the table, so scans on several threads may share one.
+// there. It only reads the table, holding the table's lease from start to
+// end, so scans on several threads may share one table and a load of more
+// chunks waits until they end. `progress` must not add to the table.
 #pragma once
 
 #include <cstdint>
 
 #include "solstice/chunk_table.h"
 #include "solstice/scan_environment.h"
+#include "solstice/scan_path.h"
 #include "solstice/solstice_native.h"
 
 namespace ZVK::Platform {
@@ -34,10 +39,12 @@ namespace ZVK::Platform {
 // nothing written when the size cannot be had or the buffers cannot be
 // allocated; a chunkLength of 2^32 or more counts as the latter. A null
 // `progress` lets the scan go on to the end.
+// `path` chooses the per-byte loops; every path gives the same result.
 // REQUIRES: `matches` has room for that many elements, each with a digest
-// that is null or a block of the environment's AllocateText.
+// that is null or a block of the environment's AllocateText; the processor
+// supports `path`.
 std::int32_t ScanFileForChunks(const ChunkTable& table, ScanEnvironment& environment,
                                std::uint64_t chunkLength, ChunkMatch* matches,
-                               ProgressCallback progress, bool alignedOnly);
+                               ProgressCallback progress, bool alignedOnly, ScanPath path);
 
 }  // namespace ZVK::Platform

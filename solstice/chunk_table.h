@@ -1,37 +1,51 @@
 // The chunk table: the known chunks, filed under their weak keys, that a
 // file scan looks every window up in.
 //
-// A multimap from weak key to ChunkEntry. Entries with equal keys are kept in
-// the order in which they were added, and a lookup visits them in that
-// order; identical records each get an entry of their own. Each key maps to
-// the vector of its entries, which makes that order explicit instead of
-// leaving it to the hash container. The hash of a key is the key itself at
-// the width of the size type; while entries are added the load factor stays
-// at most 1, and after each batch the table is rehashed to at least five
-// buckets per entry (at least 8), so a lookup costs one bucket index and a
-// short walk. A KeyFilter in front answers most misses without touching the
-// hash table.
+// A multimap from weak key to entries of (digest text, length). Entries with
+// equal keys are kept in the order in which they were added, and Find
+// visits them in that order; identical records each get an entry of their
+// own. There is no removal: a table only grows.
 //
-// There is no removal: a table only grows.
+// Layout, chosen for a scan that looks up every byte position and for
+// tables of millions of entries:
+// - The entries lie in one array in the order of adding, with the digest
+//   as its 32 bytes when the text is the 64 lowercase hexadecimal digits a
+//   window's digest text always is; any other text (uppercase, short,
+//   empty) is kept as given beside it and can never match a window.
+// - A KeyFilter in front answers almost every miss from one word.
+// - The weak index, open addressing over the entries, holds the first entry
+//   of each distinct (key, length): whether a window of length k has
+//   candidates costs one probe run, however many entries share its key.
+// - The strong index holds the first entry of each distinct
+//   (key, length, digest), hashed by the digest: a window hashed once finds
+//   its chunk without walking the entries of its key. As every such entry
+//   names the same chunk, the first one is the one a match reports.
+// - Bucket policy: the weak index keeps at least five slots per entry (at
+//   least 8). Every array grows by doubling, so adding a record costs the
+//   same in a table of any size, and one batch reserves its room at once.
 //
-// Thread rule: const methods may run on any number of threads at once, but
-// not while AddRecords runs; AddRecords must run alone.
+// Thread rule: AddRecords may be called from any thread; it waits until the
+// scans that hold a lease (LeaseForScan) have ended, and new leases wait
+// for it. The lookups (MayContain, HasLength, Contains, filter) may run on
+// any number of threads at once, each holding a lease for as long as it
+// uses what they return; without a lease they must not overlap AddRecords.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "solstice/digest_text.h"
 #include "solstice/key_filter.h"
+#include "solstice/scan_gate.h"
 #include "solstice/solstice_native.h"
 
 namespace ZVK::Platform {
 
+// One entry as Find gives it: copies, for inspection.
 struct ChunkEntry {
-  std::string digest;  // the table's own copy of the digest text
+  std::string digest;  // the text as it was added
   std::uint64_t length = 0;
 };
 
@@ -41,37 +55,65 @@ class ChunkTable {
   ChunkTable(const ChunkTable&) = delete;
   ChunkTable& operator=(const ChunkTable&) = delete;
 
-  // Adds `count` records in array order (none when count <= 0); a record
-  // with a null digest pointer is skipped. Then rehashes to five buckets per
-  // entry and rebuilds the filter. Returns false when memory ran out: the
-  // records before the one that failed are in the table, the rest are not,
-  // and the table stays usable. Never throws.
-  // REQUIRES: each non-null digest points to a zero-terminated text.
+  // Adds `count` records in array order (none when count <= 0 or `records`
+  // is null); a record with a null digest pointer is skipped. Returns false
+  // when memory ran out (or the table holds 2^32 - 2 entries): the records
+  // before the one that failed are in the table, the rest are not, and the
+  // table stays usable. Never throws. Waits for running scans (see above).
+  // REQUIRES: each non-null digest points to a zero-terminated text; the
+  // calling thread holds no lease of this table.
   bool AddRecords(const ChunkRecord* records, std::int32_t count) noexcept;
+
+  // Held by a scan from its start to its end.
+  using Lease = ScanGate::ReadLease;
+  ScanGate& gate() const { return gate_; }
 
   // False when no entry has `key`; true when one may have it.
   bool MayContain(std::uint64_t key) const { return filter_.MayContain(key); }
   const KeyFilter& filter() const { return filter_; }
 
-  // The entries with exactly `key`, in insertion order; empty when none.
-  // Valid until the next AddRecords.
-  std::span<const ChunkEntry> Find(std::uint64_t key) const;
+  // Whether some entry has both `key` and `length`.
+  bool HasLength(std::uint64_t key, std::uint64_t length) const;
 
-  std::size_t size() const { return entryCount_; }
-  std::size_t bucket_count() const { return byKey_.bucket_count(); }
-  float max_load_factor() const { return byKey_.max_load_factor(); }
+  // Whether some entry has `key`, `length` and the digest text of `digest`.
+  bool Contains(std::uint64_t key, std::uint64_t length,
+                const std::uint8_t (&digest)[kDigestSize]) const;
+
+  // Copies of the entries with exactly `key`, in insertion order; empty
+  // when none. Costs a walk over the entries added since the key's first.
+  std::vector<ChunkEntry> Find(std::uint64_t key) const;
+
+  std::size_t size() const { return entries_.size(); }
+  std::size_t bucket_count() const { return weakSlots_.size(); }
+  float max_load_factor() const { return 0.2f; }
+  // Bytes held by the entries, their texts, the indexes and the filter.
+  std::size_t memoryUse() const;
 
  private:
-  struct IdentityHash {
-    std::size_t operator()(std::uint64_t key) const { return static_cast<std::size_t>(key); }
+  static constexpr std::uint32_t kCanonical = 0xFFFFFFFF;
+  struct Entry {
+    std::uint64_t key;
+    std::uint64_t length;
+    std::uint8_t digest[kDigestSize];  // valid when text == kCanonical
+    std::uint32_t text;                // else the index in texts_
   };
 
   bool Add(const ChunkRecord& record);
-  bool Reorganise() noexcept;
+  bool GrowWeak(std::size_t entries);
+  bool GrowStrong(std::size_t entries);
+  bool GrowFilter(std::size_t entries);
+  void InsertWeak(std::uint32_t index) noexcept;
+  void InsertStrong(std::uint32_t index) noexcept;
+  std::string TextOf(const Entry& entry) const;
 
-  std::unordered_map<std::uint64_t, std::vector<ChunkEntry>, IdentityHash> byKey_;
-  std::size_t entryCount_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<std::string> texts_;
+  // 0 for an empty slot, else an index in entries_ plus one.
+  std::vector<std::uint32_t> weakSlots_;
+  std::vector<std::uint32_t> strongSlots_;
+  std::size_t strongCount_ = 0;  // canonical entries filed in strongSlots_
   KeyFilter filter_;
+  mutable ScanGate gate_;
 };
 
 }  // namespace ZVK::Platform

@@ -23,6 +23,9 @@ using DigestText = std::array<char, kDigestTextLength + 1>;
 inline constexpr std::uint64_t kZeroChunkLength = 10'000'000;
 inline constexpr char kZeroChunkDigest[] =
     "f5e02aa71e67f41d79023a128ca35bad86cf7b6656967bfe0884b3a3c4325eaf";
+inline constexpr std::uint8_t kZeroChunkDigestBytes[kDigestSize] = {
+    0xf5, 0xe0, 0x2a, 0xa7, 0x1e, 0x67, 0xf4, 0x1d, 0x79, 0x02, 0x3a, 0x12, 0x8c, 0xa3, 0x5b, 0xad,
+    0x86, 0xcf, 0x7b, 0x66, 0x56, 0x96, 0x7b, 0xfe, 0x08, 0x84, 0xb3, 0xa3, 0xc4, 0x32, 0x5e, 0xaf};
 
 // Writes the digest as text, high nibble first.
 DigestText FormatDigestText(const std::uint8_t (&digest)[kDigestSize]);

@@ -1,18 +1,16 @@
 // Whether the processor offers SSE4.2, asked through CPUID.
 //
 // The CPUID query is a parameter so that a test can stand in a processor of
-// its choosing; the export passes Os::QueryCpuid.
+// its choosing; the export passes QueryCpuid.
 //
 // Thread rule: pure function of what `query` answers.
 #pragma once
 
 #include <cstdint>
 
-#include "os/cpuid.h"
+#include "solstice/cpuid.h"
 
 namespace ZVK::Platform {
-
-using CpuidQuery = Os::CpuidRegisters (*)(std::uint32_t leaf, std::uint32_t subleaf);
 
 // Leaf 0 gives the highest basic leaf; taken as a signed number, below 1
 // means leaf 1 does not exist and the answer is false, without asking it.

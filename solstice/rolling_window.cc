@@ -1,17 +1,18 @@
-// RollingWindow: ring bookkeeping and the sums' updates.
+// RollingWindow: ring bookkeeping and the sums' updates. Built with full
+// optimisation (see CMakeLists.txt).
 #include "solstice/rolling_window.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "solstice/window_sums.h"
-
 namespace ZVK::Platform {
 
-bool RollingWindow::Allocate(std::size_t capacity) noexcept {
+bool RollingWindow::Allocate(std::size_t capacity, ScanPath path) noexcept {
+  kernels_ = &KernelsFor(path);
   ring_.reset(new (std::nothrow) std::uint8_t[capacity == 0 ? 1 : capacity]);
-  if (!ring_) return false;
+  batch_.reset(new (std::nothrow) Batch);
+  if (!ring_ || !batch_) return false;
   capacity_ = capacity;
   Reset();
   return true;
@@ -23,6 +24,7 @@ void RollingWindow::Reset() {
   sumA_ = 0;
   sumB_ = 0;
   anyNonZero_ = false;
+  batch_->pending = false;
 }
 
 void RollingWindow::NoteBytes(const std::uint8_t* bytes, std::size_t count) {
@@ -32,7 +34,8 @@ void RollingWindow::NoteBytes(const std::uint8_t* bytes, std::size_t count) {
 
 void RollingWindow::Append(const std::uint8_t* bytes, std::size_t count) {
   if (count == 0) return;
-  AppendToSums(bytes, count, &sumA_, &sumB_);
+  batch_->pending = false;
+  kernels_->append(bytes, count, &sumA_, &sumB_);
   NoteBytes(bytes, count);
   std::size_t tail = head_ + size_;
   if (tail >= capacity_) tail -= capacity_;
@@ -42,7 +45,17 @@ void RollingWindow::Append(const std::uint8_t* bytes, std::size_t count) {
   size_ += count;
 }
 
+void RollingWindow::AdoptFull(std::unique_ptr<std::uint8_t[]>* block) {
+  batch_->pending = false;
+  kernels_->append(block->get(), capacity_, &sumA_, &sumB_);
+  NoteBytes(block->get(), capacity_);
+  ring_.swap(*block);
+  head_ = 0;
+  size_ = capacity_;
+}
+
 void RollingWindow::Shrink() {
+  batch_->pending = false;
   const std::uint32_t x = ring_[head_];
   sumA_ -= x;
   sumB_ -= static_cast<std::uint32_t>(size_) * x;
@@ -50,38 +63,61 @@ void RollingWindow::Shrink() {
   if (++head_ == capacity_) head_ = 0;
 }
 
+void RollingWindow::ComputeBatch(const std::uint8_t* entering, std::size_t count,
+                                 const KeyFilter& filter) {
+  // Over a run of the ring that does not wrap, so the leaving bytes lie
+  // back to back.
+  Batch& batch = *batch_;
+  batch.steps = std::min({count, capacity_ - head_, KeyFilter::kMaxBatch});
+  const RollJob job{ring_.get() + head_,
+                    entering,
+                    batch.steps,
+                    static_cast<std::uint32_t>(capacity_),
+                    sumA_,
+                    sumB_,
+                    batch.sumsA,
+                    batch.sumsB,
+                    batch.possible};
+  batch.possibleCount = kernels_->rollAndProbe(job, filter.view());
+  batch.nextPossible = 0;
+  batch.taken = 0;
+  batch.nextEntering = entering;
+  batch.filter = &filter;
+  batch.pending = true;
+}
+
 std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t count,
                                      const KeyFilter& filter, bool* stopped) {
-  // In batches over runs of the ring that do not wrap: first the sums of
-  // every step (RollSums), then the filter's verdict on all of them, then
-  // the entering bytes are copied into the ring up to the first step the
+  // Each batch holds the sums of its steps and the filter's verdicts; the
+  // window takes the entering bytes into the ring up to the next step the
   // filter may hold, so the ring holds the window whenever a caller looks.
-  constexpr std::size_t kBatch = KeyFilter::kMaxBatch;
-  std::uint32_t sumsA[kBatch];
-  std::uint32_t sumsB[kBatch];
-  const std::uint32_t n = static_cast<std::uint32_t>(capacity_);
+  Batch& batch = *batch_;
   std::size_t done = 0;
   *stopped = false;
   while (done < count) {
-    const std::size_t run = std::min({count - done, capacity_ - head_, kBatch});
-    std::uint8_t* leaving = ring_.get() + head_;
-    const std::uint8_t* entering = incoming + done;
-    std::uint32_t a = sumA_;
-    std::uint32_t b = sumB_;
-    RollSums(leaving, entering, run, n, &a, &b, sumsA, sumsB);
-    const std::size_t first = filter.FirstPossible(sumsA, sumsB, run);
-    const std::size_t taken = first < run ? first + 1 : run;
-    std::memcpy(leaving, entering, taken);
-    NoteBytes(entering, taken);
-    sumA_ = sumsA[taken - 1];
-    sumB_ = sumsB[taken - 1];
-    head_ += taken;
-    if (head_ == capacity_) head_ = 0;
-    done += taken;
-    if (first < run) {
-      *stopped = true;
-      break;
+    if (!batch.pending || batch.nextEntering != incoming + done || batch.filter != &filter) {
+      ComputeBatch(incoming + done, count - done, filter);
     }
+    const std::size_t available = std::min(batch.steps - batch.taken, count - done);
+    std::size_t take = available;
+    if (batch.nextPossible < batch.possibleCount &&
+        batch.possible[batch.nextPossible] < batch.taken + available) {
+      take = batch.possible[batch.nextPossible] + 1 - batch.taken;
+      ++batch.nextPossible;
+      *stopped = true;
+    }
+    const std::uint8_t* entering = incoming + done;
+    std::memcpy(ring_.get() + head_, entering, take);
+    NoteBytes(entering, take);
+    batch.taken += take;
+    sumA_ = batch.sumsA[batch.taken - 1];
+    sumB_ = batch.sumsB[batch.taken - 1];
+    head_ += take;
+    if (head_ == capacity_) head_ = 0;
+    done += take;
+    batch.nextEntering = incoming + done;
+    if (batch.taken == batch.steps) batch.pending = false;
+    if (*stopped) break;
   }
   return done;
 }

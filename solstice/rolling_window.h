@@ -7,7 +7,7 @@
 // last reset was nonzero; a full window of zeros is named without hashing.
 //
 // Ring bytes outside the window are never read, so a reset does not clear
-// them.
+// them. The per-byte loops are those of the ScanPath given to Allocate.
 //
 // Thread rule: one scan, one thread.
 #pragma once
@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "solstice/key_filter.h"
+#include "solstice/scan_kernels.h"
 #include "solstice/weak_key.h"
 
 namespace ZVK::Platform {
@@ -28,7 +29,8 @@ class RollingWindow {
   RollingWindow& operator=(const RollingWindow&) = delete;
 
   // Gets the ring of `capacity` bytes; false when it cannot be allocated.
-  bool Allocate(std::size_t capacity) noexcept;
+  // REQUIRES: the processor supports `path`.
+  bool Allocate(std::size_t capacity, ScanPath path = ScanPath::kPortable) noexcept;
 
   std::size_t capacity() const { return capacity_; }
   std::size_t size() const { return size_; }
@@ -43,6 +45,12 @@ class RollingWindow {
   // REQUIRES: count <= capacity() - size().
   void Append(const std::uint8_t* bytes, std::size_t count);
 
+  // Makes the window the `capacity()` bytes of `*block`, a block of that
+  // many bytes, without copying them: the ring and the block trade places,
+  // and *block then holds the old ring, free for the next read.
+  // REQUIRES: size() == 0 and *block holds capacity() bytes.
+  void AdoptFull(std::unique_ptr<std::uint8_t[]>* block);
+
   // Removes the oldest byte (used at the end of a file).
   // REQUIRES: size() > 0.
   void Shrink();
@@ -51,7 +59,13 @@ class RollingWindow {
   // enters and the oldest leaves. Stops after the first roll whose new key
   // `filter` may hold, or after `count` bytes. Returns the number of bytes
   // rolled in; *stopped tells whether the filter stopped it.
-  // REQUIRES: full() and capacity() > 0.
+  //
+  // The sums and filter verdicts are computed a batch ahead. A call that
+  // goes on where the last one stopped (incoming just behind the bytes it
+  // rolled in, the same filter, the window untouched in between) uses the
+  // rest of that batch instead of computing it again.
+  // REQUIRES: full() and capacity() > 0; `filter` unchanged while a batch
+  // is pending.
   std::size_t RollUntil(const std::uint8_t* incoming, std::size_t count, const KeyFilter& filter,
                         bool* stopped);
 
@@ -66,7 +80,9 @@ class RollingWindow {
 
  private:
   void NoteBytes(const std::uint8_t* bytes, std::size_t count);
+  void ComputeBatch(const std::uint8_t* entering, std::size_t count, const KeyFilter& filter);
 
+  const ScanKernels* kernels_ = &kPortableKernels;
   std::unique_ptr<std::uint8_t[]> ring_;
   std::size_t capacity_ = 0;
   std::size_t size_ = 0;
@@ -74,6 +90,23 @@ class RollingWindow {
   std::uint32_t sumA_ = 0;
   std::uint32_t sumB_ = 0;
   bool anyNonZero_ = false;
+
+  // The batch computed ahead: the sums after each of its steps, the steps
+  // the filter may hold, how far the window has rolled into it, and where
+  // its next entering byte is.
+  struct Batch {
+    std::uint32_t sumsA[KeyFilter::kMaxBatch];
+    std::uint32_t sumsB[KeyFilter::kMaxBatch];
+    std::uint16_t possible[KeyFilter::kMaxBatch];
+    std::size_t steps = 0;
+    std::size_t possibleCount = 0;
+    std::size_t nextPossible = 0;
+    std::size_t taken = 0;
+    const std::uint8_t* nextEntering = nullptr;
+    const KeyFilter* filter = nullptr;
+    bool pending = false;
+  };
+  std::unique_ptr<Batch> batch_;
 };
 
 }  // namespace ZVK::Platform

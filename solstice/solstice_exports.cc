@@ -5,11 +5,12 @@
 
 #include "common/export_guard.h"
 #include "os/caller_file.h"
-#include "os/cpuid.h"
 #include "solstice/chunk_scan.h"
+#include "solstice/cpuid.h"
 #include "solstice/process_chunk_table.h"
 #include "solstice/processor_check.h"
 #include "solstice/scan_environment.h"
+#include "solstice/scan_path.h"
 #include "solstice/solstice_native.h"
 
 // The records' layout is fixed at the boundary, on 32-bit builds too.
@@ -28,6 +29,7 @@ extern "C" {
 
 SOLSTICE_EXPORT void SOLSTICE_CALL InitializeWithChunks(int32_t count, const ChunkRecord* records) {
   // The export has no result: running out of memory just ends the adding.
+  // A null array adds nothing; the table waits for running scans to end.
   ZVK::CallNoThrow([&] { ProcessChunkTable().AddRecords(records, count); });
 }
 
@@ -38,13 +40,15 @@ SOLSTICE_EXPORT int32_t SOLSTICE_CALL ChunksInFile(void* file, uint64_t chunkLen
     const auto native = reinterpret_cast<ZVK::Os::NativeFile>(file);
     if (native == ZVK::Os::kInvalidNativeFile) return int32_t{0};
     OsScanEnvironment environment(native);
+    // Asked at every scan: CPUID costs far less than one block's read.
+    const ScanPath path = ChooseScanPath(&QueryCpuid, &ReadXcr0);
     return ScanFileForChunks(ProcessChunkTable(), environment, chunkLength, matches, progress,
-                             alignedOnly != 0);
+                             alignedOnly != 0, path);
   });
 }
 
 SOLSTICE_EXPORT bool SOLSTICE_CALL IsSSE42OrLater(void) {
-  return ZVK::CallNoThrow(false, [] { return ReportsSse42(&ZVK::Os::QueryCpuid); });
+  return ZVK::CallNoThrow(false, [] { return ReportsSse42(&QueryCpuid); });
 }
 
 SOLSTICE_EXPORT uintptr_t SOLSTICE_CALL TestPassthrough(uintptr_t value) { return value; }

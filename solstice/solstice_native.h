@@ -82,10 +82,9 @@ typedef uint8_t(SOLSTICE_CALL* ProgressCallback)(uint64_t offset);
 
 /*
  * Adds `count` records to the process-wide chunk table. Nothing is added
- * when `count` is zero or negative. Entries are only ever added, for as long
- * as the library stays loaded: loading the same records twice gives each
- * entry twice. Entries with the same weak key are looked up in the order in
- * which they were added.
+ * when `count` is zero or negative, or when `records` is null. Entries are only ever added, for as
+ * long as the library stays loaded: loading the same records twice gives each entry twice. Entries
+ * with the same weak key are looked up in the order in which they were added.
  *
  * The table copies each digest text (up to its zero byte) and the length;
  * the caller may free its records and texts as soon as the call returns.
@@ -93,8 +92,12 @@ typedef uint8_t(SOLSTICE_CALL* ProgressCallback)(uint64_t offset);
  * the adding stops: the records before the failing one stay in the table,
  * the rest are not added.
  *
- * REQUIRES: no other InitializeWithChunks and no ChunksInFile runs at the
- * same time, on any thread.
+ * Any thread. A call waits until the scans that run have ended and until
+ * an earlier call has ended; scans that start meanwhile wait for it. So
+ * every scan sees the table as it was when the scan began, whole.
+ *
+ * REQUIRES: not called from a scan's progress callback (it would wait for
+ * that scan forever).
  */
 SOLSTICE_EXPORT void SOLSTICE_CALL InitializeWithChunks(int32_t count, const ChunkRecord* records);
 
@@ -129,12 +132,14 @@ SOLSTICE_EXPORT void SOLSTICE_CALL InitializeWithChunks(int32_t count, const Chu
  * `alignedOnly`: zero for the rolling mode, which finds chunks at any
  * offset; nonzero looks up only the windows at offsets 0, n, 2n, ...
  *
- * Failures: when the file's size cannot be read or the scan's two buffers of
- * n bytes cannot be allocated, returns 0 with nothing written. A failing read
- * counts as the end of the file.
+ * Failures: when the file's size cannot be read or the scan's buffers (two of
+ * n bytes and a small batch) cannot be allocated, returns 0 with nothing
+ * written. A failing read counts as the end of the file.
  *
- * REQUIRES: no InitializeWithChunks runs at the same time. Scans on several
- * threads may run at once.
+ * Any thread; scans on several threads may run at once, and an
+ * InitializeWithChunks called meanwhile waits for them (see there). The
+ * scan asks CPUID which of its code paths (portable, SSE2 or AVX2) the
+ * processor and OS support; every path gives the same results.
  */
 SOLSTICE_EXPORT int32_t SOLSTICE_CALL ChunksInFile(void* file, uint64_t chunkLength,
                                                    ChunkMatch* matches, ProgressCallback progress,

@@ -162,6 +162,7 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
 // ---------------------------------------------------------------- PipeServer
 
 struct PipeServer::State {
+  std::wstring widePath;
   HANDLE pipe = INVALID_HANDLE_VALUE;
   HANDLE connectEvent = nullptr;
   HANDLE ioEvent = nullptr;
@@ -189,9 +190,22 @@ struct PipeServer::State {
     }
   }
 
+  // Creates the pipe's one instance. The first-instance flag makes the
+  // creation fail when another process holds the name meanwhile.
+  bool CreateInstance(std::uint32_t* error) {
+    pipe = CreateNamedPipeW(
+        widePath.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+        kPipeBufferSize, kPipeBufferSize, 0, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE) return true;
+    Store(error, GetLastError());
+    return false;
+  }
+
   // Puts the instance into the listening state at once, so that a client can
   // open the pipe before anyone waits for it.
   bool Listen(std::uint32_t* error) {
+    if (pipe == INVALID_HANDLE_VALUE && !CreateInstance(error)) return false;
     connectOverlapped = OVERLAPPED{};
     connectOverlapped.hEvent = connectEvent;
     ResetEvent(connectEvent);
@@ -288,16 +302,8 @@ std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uin
     Store(error, GetLastError());
     return nullptr;
   }
-  const std::wstring widePath = Win32::WideFromUtf8(PipePathForName(name));
-  state->pipe = CreateNamedPipeW(
-      widePath.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-      kPipeBufferSize, kPipeBufferSize, 0, nullptr);
-  if (state->pipe == INVALID_HANDLE_VALUE) {
-    Store(error, GetLastError());
-    return nullptr;
-  }
-  if (!state->Listen(error)) return nullptr;
+  state->widePath = Win32::WideFromUtf8(PipePathForName(name));
+  if (!state->CreateInstance(error) || !state->Listen(error)) return nullptr;
   return std::unique_ptr<PipeServer>(new PipeServer(name, std::move(state)));
 }
 
@@ -371,12 +377,20 @@ bool PipeServer::Write(const void* buffer, std::uint32_t count, std::uint32_t* e
 void PipeServer::DisconnectClient() {
   State& s = *state_;
   if (!s.connected) return;
-  DisconnectNamedPipe(s.pipe);
+  // The instance is closed and made anew rather than disconnected and
+  // reused: a client that reopened the pipe in the moment between
+  // DisconnectNamedPipe and the next ConnectNamedPipe was seen (under Wine)
+  // to get a working handle whose connection the server never learned of.
+  // Now such a client finds no pipe and tries again. Closing drops unread
+  // bytes as DisconnectNamedPipe does.
+  CloseHandle(s.pipe);
+  s.pipe = INVALID_HANDLE_VALUE;
   s.connected = false;
   s.handedOut = false;
+  s.listening = false;
   // Ready for the next client at once; a failure shows at WaitForClient.
   std::uint32_t ignored;
-  s.Listen(&ignored);
+  if (s.CreateInstance(&ignored)) s.Listen(&ignored);
 }
 
 void PipeServer::Interrupt() { SetEvent(state_->interruptEvent); }

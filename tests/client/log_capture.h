@@ -17,9 +17,9 @@ class LogCapture {
  public:
   LogCapture() {
     Lines().clear();
-    zvk_SetPlatformLogFunc(&Sink);
+    ZVK::Platform::SetPlatformLogSink(&Sink);
   }
-  ~LogCapture() { zvk_SetPlatformLogFunc(&ZVK::Platform::DefaultPlatformLogFunc); }
+  ~LogCapture() { ZVK::Platform::SetPlatformLogSink(&ZVK::Platform::DefaultPlatformLogFunc); }
 
   // "[tag] message" per line, in order.
   std::vector<std::string> lines() const {

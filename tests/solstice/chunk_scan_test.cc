@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "solstice/digest_text.h"
 #include "solstice/weak_key.h"
@@ -96,10 +98,20 @@ RandomCase MakeRandomCase(std::uint32_t seed) {
   return c;
 }
 
-class DifferentialTest : public ::testing::TestWithParam<bool> {};
+// Once per mode and code path: every path must give the plain scan's
+// matches, progress values and reads.
+class DifferentialTest : public ::testing::TestWithParam<std::tuple<bool, Platform::ScanPath>> {
+ protected:
+  void SetUp() override {
+    if (!Platform::ProcessorSupports(std::get<1>(GetParam()))) {
+      GTEST_SKIP() << "the processor lacks " << Platform::ScanPathName(std::get<1>(GetParam()));
+    }
+  }
+};
 
 TEST_P(DifferentialTest, AgreesWithThePlainScanOnRandomTablesAndFiles) {
-  const bool aligned = GetParam();
+  const bool aligned = std::get<0>(GetParam());
+  const Platform::ScanPath path = std::get<1>(GetParam());
   std::size_t totalMatches = 0;
   for (std::uint32_t seed = 1; seed <= 600; ++seed) {
     RandomCase c = MakeRandomCase(seed);
@@ -120,7 +132,7 @@ TEST_P(DifferentialTest, AgreesWithThePlainScanOnRandomTablesAndFiles) {
     const ReferenceResult expected = ReferenceScan(c.set.chunks(), referenceEnv, c.n, aligned);
     MemoryScanEnvironment env(c.file);
     configure(env);
-    const ScanResult actual = RunScan(table, env, c.n, aligned);
+    const ScanResult actual = RunScan(table, env, c.n, aligned, path);
     ASSERT_EQ(actual.matches, expected.matches)
         << "seed " << seed << " n " << c.n << " file size " << c.file.size();
     ASSERT_EQ(actual.progress, expected.progress) << "seed " << seed;
@@ -132,8 +144,13 @@ TEST_P(DifferentialTest, AgreesWithThePlainScanOnRandomTablesAndFiles) {
   EXPECT_GT(totalMatches, 600u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, DifferentialTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Aligned" : "Rolling"; });
+INSTANTIATE_TEST_SUITE_P(BothModesEveryPath, DifferentialTest,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::ValuesIn(Platform::kAllScanPaths)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "Aligned_" : "Rolling_") +
+                                  Platform::ScanPathName(std::get<1>(info.param));
+                         });
 
 // ------------------------------------------------------------ the cases
 
@@ -385,6 +402,61 @@ TEST(ChunkScanTest, WindowThatStraddlesTheRingsEndIsHashedInOrder) {
   MemoryScanEnvironment env(file);
   EXPECT_EQ(RunScan(f.table, env, kN, false).matches,
             (std::vector<ReferenceMatch>{{f.Digest(f.b), 3}, {f.Digest(f.c), 11}}));
+}
+
+TEST(ChunkScanConcurrencyTest, ScansThatRaceLoadsSeeTheTableOfABatchBoundary) {
+  // The file holds chunks a0..a3 and then b0..b7; the table starts with the
+  // a chunks, and a loader adds the b chunks one per call while scans run on
+  // four threads. Every scan must see the table whole as of some call: all
+  // a chunks and a prefix b0..b(j-1) of the b chunks, never a torn table.
+  constexpr std::uint64_t kLength = 64;
+  std::vector<Bytes> a, b;
+  for (std::uint32_t i = 0; i < 4; ++i) a.push_back(RandomBytes(500 + i, kLength));
+  for (std::uint32_t i = 0; i < 8; ++i) b.push_back(RandomBytes(600 + i, kLength));
+  Bytes file;
+  for (const auto* group : {&a, &b}) {
+    for (const Bytes& chunk : *group) file.insert(file.end(), chunk.begin(), chunk.end());
+  }
+  ChunkTable table;
+  ChunkSet first;
+  for (const Bytes& chunk : a) first.AddChunkOf(chunk);
+  first.FillTable(&table);
+  std::vector<ChunkSet> later(b.size());
+  for (std::size_t i = 0; i < b.size(); ++i) later[i].AddChunkOf(b[i]);
+
+  std::atomic<bool> loaded{false};
+  std::atomic<int> badScans{0};
+  std::atomic<int> scans{0};
+  const auto scanner = [&](Platform::ScanPath path) {
+    // At least a few scans after the last load, so the final table is seen.
+    for (int after = 0; after < 3;) {
+      if (loaded.load()) ++after;
+      MemoryScanEnvironment env(file);
+      std::vector<ChunkMatch> elements(file.size() / kLength + 1);
+      const std::int32_t count =
+          Platform::ScanFileForChunks(table, env, kLength, elements.data(), nullptr, false, path);
+      // Matches at 0, 64, ... in order: the first 4 + j chunks of the file.
+      bool whole = count >= 4;
+      for (std::int32_t i = 0; i < count; ++i) {
+        whole = whole && elements[i].offset == static_cast<std::uint64_t>(i) * kLength;
+        env.FreeText(elements[i].digest);
+      }
+      if (!whole) ++badScans;
+      ++scans;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back(scanner, t % 2 == 0 ? BestPath() : Platform::ScanPath::kPortable);
+  }
+  for (const ChunkSet& set : later) set.FillTable(&table);
+  loaded = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(badScans.load(), 0);
+  EXPECT_GE(scans.load(), 12);
+  // After the loads every chunk is found.
+  MemoryScanEnvironment env(file);
+  EXPECT_EQ(RunScan(table, env, kLength, false).matches.size(), a.size() + b.size());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(ChunkTableMemoryTest, RunningOutOfMemoryStopsTheAddingAndKeepsTheTableUsabl
   constexpr int kRecords = 12;
   std::vector<std::string> texts;
   std::vector<ChunkRecord> records;
-  for (int i = 0; i < kRecords; ++i) texts.push_back(std::string(64, static_cast<char>('a' + i)));
+  for (int i = 0; i < kRecords; ++i) texts.push_back(std::string(64, static_cast<char>('g' + i)));
   for (int i = 0; i < kRecords; ++i) {
     ChunkRecord record{};
     record.weakKey = 1000u + static_cast<std::uint64_t>(i % 5);  // some keys shared
@@ -57,7 +57,9 @@ TEST(ChunkTableMemoryTest, RunningOutOfMemoryStopsTheAddingAndKeepsTheTableUsabl
     EXPECT_EQ(table.size(), kept + 1) << failing;
   }
   EXPECT_TRUE(sawSuccess);
-  // Every record copies its text at least, so each can be the one that fails.
+  // Every record copies its text at least (none is a digest text of 64
+  // lowercase hexadecimal digits, which the table keeps as 32 bytes), so
+  // each can be the one that fails.
   EXPECT_GE(failedRuns, kRecords);
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
+#include <string>
+
+#include "solstice/digest_text.h"
 
 namespace ZVK::Testing {
 namespace {
@@ -53,11 +57,12 @@ TEST(ChunkTableTest, CopiesTextsAndSkipsRecordsWithoutADigest) {
   EXPECT_EQ(table.size(), 1u);
 }
 
-TEST(ChunkTableTest, CountOfZeroOrLessReadsNoRecord) {
+TEST(ChunkTableTest, CountOfZeroOrLessOrANullArrayReadsNoRecord) {
   ChunkTable table;
-  for (const std::int32_t count : {0, -1, -2147483647 - 1}) {
-    // A null array shows that nothing is read.
-    EXPECT_TRUE(table.AddRecords(nullptr, count));
+  for (const std::int32_t count : {0, -1, -2147483647 - 1, 1, 5, 2147483647}) {
+    // A null array shows that nothing is read; with a positive count it
+    // adds nothing either.
+    EXPECT_TRUE(table.AddRecords(nullptr, count)) << count;
   }
   EXPECT_EQ(table.size(), 0u);
   EXPECT_GE(table.bucket_count(), 8u);
@@ -96,6 +101,77 @@ TEST(ChunkTableTest, FilterAdmitsEveryKeyInTheTableAndFewOthers) {
     if (table.MayContain(key) && table.Find(key).empty()) ++admitted;
   }
   EXPECT_LT(admitted, trials / 100);  // under 1 %
+}
+
+// Digest texts of 64 lowercase digits, distinct for distinct i.
+std::string DigestLike(std::uint32_t i) {
+  std::uint8_t bytes[Platform::kDigestSize] = {};
+  for (int b = 0; b < 4; ++b) bytes[b] = static_cast<std::uint8_t>(i >> (8 * b));
+  bytes[31] = 0x5A;
+  return Platform::FormatDigestText(bytes).data();
+}
+
+bool ContainsText(const ChunkTable& table, std::uint64_t key, std::uint64_t length,
+                  const std::string& text) {
+  std::uint8_t digest[Platform::kDigestSize];
+  for (std::size_t i = 0; i < Platform::kDigestSize; ++i) {
+    digest[i] = static_cast<std::uint8_t>(std::stoi(text.substr(2 * i, 2), nullptr, 16));
+  }
+  return table.Contains(key, length, digest);
+}
+
+TEST(ChunkTableTest, RecordsAddedOneAtATimeStayFindableAsEveryIndexGrows) {
+  // Each call adds one record, so the filter and both indexes grow many
+  // times; every entry added so far must still be found by each of them.
+  ChunkTable table;
+  std::vector<std::string> texts;
+  std::vector<ChunkRecord> records;
+  constexpr std::uint32_t kCount = 3000;
+  for (std::uint32_t i = 0; i < kCount; ++i) texts.push_back(DigestLike(i));
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    // Some keys shared by several lengths, some lengths by several keys.
+    records.push_back(Record(0x1000 + i / 3, texts[i].c_str(), 100 + i % 7));
+  }
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(table.AddRecords(&records[i], 1));
+    if ((i & (i + 1)) != 0 && i + 1 != kCount) continue;  // check at 2^k - 1 and at the end
+    for (std::uint32_t j = 0; j <= i; ++j) {
+      ASSERT_TRUE(table.MayContain(records[j].weakKey)) << i << " " << j;
+      ASSERT_TRUE(table.HasLength(records[j].weakKey, records[j].length)) << i << " " << j;
+      ASSERT_TRUE(ContainsText(table, records[j].weakKey, records[j].length, texts[j]))
+          << i << " " << j;
+    }
+    EXPECT_GE(table.bucket_count(), 5 * table.size());
+  }
+  EXPECT_FALSE(table.HasLength(0x1000, 99));
+  EXPECT_FALSE(ContainsText(table, 0x1000, 100, texts[1]));  // right text, other key
+  EXPECT_FALSE(ContainsText(table, 0x1001, 104, texts[3]));  // right key and text, other length
+  EXPECT_EQ(table.size(), kCount);
+}
+
+TEST(ChunkTableTest, ManyEntriesUnderOneKeyAreTellApartByDigestAndLength) {
+  // 10,000 entries share one key and length; the one that names a chunk
+  // comes last, an uppercase copy of it before, which can never match.
+  ChunkTable table;
+  std::vector<std::string> texts;
+  for (std::uint32_t i = 0; i < 10'001; ++i) texts.push_back(DigestLike(i));
+  std::string upper = texts[10'000];
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<ChunkRecord> records;
+  for (std::uint32_t i = 0; i < 10'000; ++i) records.push_back(Record(77, texts[i].c_str(), 64));
+  records.push_back(Record(77, upper.c_str(), 64));
+  records.push_back(Record(77, texts[10'000].c_str(), 64));
+  ASSERT_TRUE(table.AddRecords(records.data(), static_cast<std::int32_t>(records.size())));
+  EXPECT_TRUE(ContainsText(table, 77, 64, texts[10'000]));
+  EXPECT_TRUE(ContainsText(table, 77, 64, texts[0]));
+  EXPECT_FALSE(ContainsText(table, 77, 65, texts[10'000]));
+  EXPECT_FALSE(ContainsText(table, 77, 64, DigestLike(20'000)));
+  // Find still gives all of them in the order of adding, texts as given.
+  const auto entries = table.Find(77);
+  ASSERT_EQ(entries.size(), 10'002u);
+  EXPECT_EQ(entries[0].digest, texts[0]);
+  EXPECT_EQ(entries[10'000].digest, upper);
+  EXPECT_EQ(entries[10'001].digest, texts[10'000]);
 }
 
 }  // namespace

@@ -115,6 +115,8 @@ TEST(SolsticeExportsTest, ChunksLoadedThroughTheExportAreFoundInARealFile) {
   records[2].digest = nullptr;
   InitializeWithChunks(4, records);
   InitializeWithChunks(0, nullptr);
+  // A null array adds nothing, whatever the count says.
+  InitializeWithChunks(5, nullptr);
 
   const Bytes junk = RandomBytes(104, 77);
   const TempFile file(Concat({a.bytes, junk, b.bytes, a.bytes, last.bytes}));

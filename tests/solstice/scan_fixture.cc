@@ -38,9 +38,15 @@ void ChunkSet::FillTable(Platform::ChunkTable* table) const {
   table->AddRecords(records.data(), static_cast<std::int32_t>(records.size()));
 }
 
-ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& environment,
-                   std::uint64_t n, bool aligned, bool withProgress,
-                   std::vector<ChunkMatch>* elements) {
+Platform::ScanPath BestPath() {
+  return Platform::ChooseScanPath(&Platform::QueryCpuid, &Platform::ReadXcr0);
+}
+
+namespace {
+
+ScanResult RunScanOn(const Platform::ChunkTable& table, MemoryScanEnvironment& environment,
+                     std::uint64_t n, bool aligned, bool withProgress,
+                     std::vector<ChunkMatch>* elements, Platform::ScanPath path) {
   std::uint64_t size = 0;
   std::vector<ChunkMatch> own;
   if (elements == nullptr) {
@@ -53,9 +59,9 @@ ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& env
   const std::vector<ChunkMatch> before = *elements;
   ProgressRecorder::calls.clear();
   ScanResult result;
-  result.count =
-      Platform::ScanFileForChunks(table, environment, n, elements->data(),
-                                  withProgress ? &ProgressRecorder::Record : nullptr, aligned);
+  result.count = Platform::ScanFileForChunks(table, environment, n, elements->data(),
+                                             withProgress ? &ProgressRecorder::Record : nullptr,
+                                             aligned, path);
   result.progress = ProgressRecorder::calls;
   for (std::int32_t i = 0; i < result.count; ++i) {
     const ChunkMatch& element = (*elements)[i];
@@ -67,6 +73,19 @@ ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& env
     }
   }
   return result;
+}
+
+}  // namespace
+
+ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& environment,
+                   std::uint64_t n, bool aligned, bool withProgress,
+                   std::vector<ChunkMatch>* elements) {
+  return RunScanOn(table, environment, n, aligned, withProgress, elements, BestPath());
+}
+
+ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& environment,
+                   std::uint64_t n, bool aligned, Platform::ScanPath path) {
+  return RunScanOn(table, environment, n, aligned, true, nullptr, path);
 }
 
 Bytes RandomBytes(std::uint32_t seed, std::size_t size, int alphabet) {

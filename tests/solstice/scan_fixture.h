@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solstice/chunk_table.h"
+#include "solstice/scan_path.h"
 #include "solstice/solstice_native.h"
 #include "tests/solstice/memory_scan_environment.h"
 #include "tests/solstice/reference_scanner.h"
@@ -47,12 +48,17 @@ struct ProgressRecorder {
   static std::uint8_t SOLSTICE_CALL Record(std::uint64_t offset);
 };
 
-// Runs the production scan with room for `capacity` elements (default: the
-// documented floor(S / n) + 1 for the content's size, plus 4 spare ones that
-// must stay untouched).
+// The fastest path of the processor the tests run on.
+Platform::ScanPath BestPath();
+
+// Runs the production scan on `path` (default: BestPath) with room for
+// `capacity` elements (default: the documented floor(S / n) + 1 for the
+// content's size, plus 4 spare ones that must stay untouched).
 ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& environment,
                    std::uint64_t n, bool aligned, bool withProgress = true,
                    std::vector<ChunkMatch>* elements = nullptr);
+ScanResult RunScan(const Platform::ChunkTable& table, MemoryScanEnvironment& environment,
+                   std::uint64_t n, bool aligned, Platform::ScanPath path);
 
 Bytes RandomBytes(std::uint32_t seed, std::size_t size, int alphabet = 256);
 Bytes Concat(std::initializer_list<Bytes> parts);

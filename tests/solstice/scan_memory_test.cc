@@ -19,8 +19,8 @@ TEST(ScanMemoryTest, BuffersThatCannotBeAllocatedGiveZeroWithNothingWritten) {
   Platform::ChunkTable table;
   set.FillTable(&table);
   // The read buffer is the first allocation of a scan, the window's ring
-  // the second.
-  for (const long failing : {1L, 2L}) {
+  // the second, its batch of sums the third.
+  for (const long failing : {1L, 2L, 3L}) {
     MemoryScanEnvironment env(Concat({chunk, chunk}));
     ChunkMatch elements[3];
     std::memset(elements, 0x5A, sizeof elements);
@@ -29,7 +29,7 @@ TEST(ScanMemoryTest, BuffersThatCannotBeAllocatedGiveZeroWithNothingWritten) {
     allocationsSeen = 0;
     failingAllocation = failing;
     const std::int32_t count =
-        Platform::ScanFileForChunks(table, env, chunk.size(), elements, nullptr, false);
+        Platform::ScanFileForChunks(table, env, chunk.size(), elements, nullptr, false, BestPath());
     failingAllocation = 0;
     EXPECT_EQ(count, 0) << failing;
     EXPECT_EQ(std::memcmp(elements, before, sizeof elements), 0) << failing;

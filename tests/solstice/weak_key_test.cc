@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "solstice/rolling_window.h"
-#include "solstice/window_sums.h"
+#include "solstice/scan_kernels.h"
 #include "tests/solstice/reference_scanner.h"
 #include "tests/solstice/scan_fixture.h"
 
@@ -26,13 +26,22 @@ TEST(WeakKeyTest, SumsWrapAndOnlyTheirLow24BitsCount) {
   EXPECT_EQ(Platform::WeakKeyOf(random.data(), random.size()), ReferenceWeakKey(random));
 }
 
-TEST(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
+class RollingWindowTest : public ::testing::TestWithParam<Platform::ScanPath> {
+ protected:
+  void SetUp() override {
+    if (!Platform::ProcessorSupports(GetParam())) {
+      GTEST_SKIP() << "the processor lacks " << Platform::ScanPathName(GetParam());
+    }
+  }
+};
+
+TEST_P(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
   // Append, roll and shrink, with the ring wrapping, against the key of the
   // same bytes computed from scratch.
   const Bytes data = RandomBytes(8, 400);
   const std::size_t n = 37;
   Platform::RollingWindow window;
-  ASSERT_TRUE(window.Allocate(n));
+  ASSERT_TRUE(window.Allocate(n, GetParam()));
   window.Append(data.data(), 20);
   window.Append(data.data() + 20, n - 20);
   std::size_t first = 0;
@@ -72,6 +81,52 @@ TEST(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
   }
   EXPECT_EQ(window.weakKey(), 0u);
 }
+
+TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
+  // Lengths around the SIMD widths (4, 8, 16, 32) and their remainders.
+  const Platform::ScanKernels& kernels = Platform::KernelsFor(GetParam());
+  const Bytes data = RandomBytes(17, 1200);
+  for (const std::size_t count : {0u, 1u, 7u, 15u, 16u, 31u, 33u, 100u, 255u, 256u}) {
+    std::uint32_t a = 5, b = 7, portableA = 5, portableB = 7;
+    kernels.append(data.data(), count, &a, &b);
+    Platform::kPortableKernels.append(data.data(), count, &portableA, &portableB);
+    EXPECT_EQ(a, portableA) << count;
+    EXPECT_EQ(b, portableB) << count;
+  }
+  // A filter that holds about one key in five of the windows rolled over.
+  std::vector<std::uint64_t> keys;
+  for (std::size_t at = 0; at + 300 < data.size(); at += 5) {
+    keys.push_back(ReferenceWeakKey(Bytes(data.begin() + at, data.begin() + at + 300)));
+  }
+  Platform::KeyFilter filter;
+  filter.Rebuild(keys, keys.size());
+  std::uint32_t startA = 0, startB = 0;  // the window data[0, 300)
+  Platform::kPortableKernels.append(data.data(), 300, &startA, &startB);
+  for (const std::size_t count : {1u, 3u, 8u, 13u, 64u, 255u, 256u}) {
+    std::uint32_t sums[2][2][256];
+    std::uint16_t possible[2][256];
+    std::size_t found[2];
+    const Platform::ScanKernels* sets[2] = {&kernels, &Platform::kPortableKernels};
+    for (int i = 0; i < 2; ++i) {
+      const Platform::RollJob job{data.data(), data.data() + 300, count,      300,        startA,
+                                  startB,      sums[i][0],        sums[i][1], possible[i]};
+      found[i] = sets[i]->rollAndProbe(job, filter.view());
+    }
+    ASSERT_EQ(found[0], found[1]) << count;
+    // Step t rolls to the window at t + 1; every fifth one is held.
+    if (count >= 5) {
+      EXPECT_GE(found[1], count / 5) << count;
+    }
+    for (std::size_t t = 0; t < count; ++t) {
+      ASSERT_EQ(sums[0][0][t], sums[1][0][t]) << count << " step " << t;
+      ASSERT_EQ(sums[0][1][t], sums[1][1][t]) << count << " step " << t;
+    }
+    for (std::size_t t = 0; t < found[1]; ++t) ASSERT_EQ(possible[0][t], possible[1][t]) << count;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, RollingWindowTest, ::testing::ValuesIn(Platform::kAllScanPaths),
+                         [](const auto& info) { return Platform::ScanPathName(info.param); });
 
 }  // namespace
 }  // namespace ZVK::Testing

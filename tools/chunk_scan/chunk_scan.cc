@@ -1,57 +1,69 @@
-// chunk-scan: finds the chunks of a basis file in a target file with
-// SolsticeNative, as a host process would, and prints what it found.
+// chunk-scan: finds known chunks in a file or in every file under a folder
+// with SolsticeNative, as a host process would, and prints what it found.
 //
-//   chunk-scan [options] BASIS TARGET
-//     -b, --block-size N   chunk length in bytes (suffix k or m for KiB or
-//                          MiB); default 2048
-//     --aligned            look only at offsets 0, n, 2n, ...
-//     --summary            print a summary instead of the matches
-//
-// The basis file is cut into chunks of n bytes and a short last one; their
-// weak keys and digest texts are loaded with InitializeWithChunks, and the
-// target is scanned with ChunksInFile. Matches are printed one per line as
-// "offset digest". On a terminal a progress bar runs on standard error.
-// Exit status: 0 on success, 1 when a file cannot be read, 2 for a usage
-// error such as a bad block size.
+// The chunks come from a basis file cut into pieces of the block size (and
+// a short last one) or from a table file (chunk_list.h); they are loaded
+// with InitializeWithChunks, and the targets are scanned with ChunksInFile,
+// a folder's files on a pool of threads. --help explains every option, the
+// output and the exit statuses.
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <string>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
-#include "os/caller_file.h"
-#include "os/system_error_codes.h"
-#include "os/task_allocator.h"
 #include "os/terminal.h"
-#include "solstice/digest_text.h"
 #include "solstice/solstice_native.h"
-#include "solstice/weak_key.h"
+#include "tools/chunk_scan/chunk_list.h"
+#include "tools/chunk_scan/file_scan.h"
+#include "tools/chunk_scan/progress_meter.h"
 
 namespace {
 
-using namespace ZVK;
+using namespace ZVK::Tools;
 
 constexpr int kExitUnreadable = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitMalformedTable = 3;
+
+constexpr char kFooter[] = R"(Output:
+  A single TARGET file: one line "offset digest" per chunk found, in file
+  order; with --summary the counts instead.
+  A TARGET folder: one line per file with the bytes found (the lengths of the
+  chunks found), the bytes not found and the number of chunks found, then a
+  summary of the whole run.
+  Progress goes to standard error: a bar with speed and time left on a
+  terminal, a plain line every two seconds otherwise.
+
+Table files:
+  One chunk per line: weak key, digest text and length, separated by spaces
+  or tabs; the key and the length are decimal numbers. Blank lines and lines
+  that begin with '#' are skipped. --write-table writes this form.
+
+Exit status:
+  0  everything was scanned
+  1  a file or folder could not be read: the basis, the table or TARGET (the
+     run stops), or some files of a folder (they are reported and skipped,
+     the rest is scanned)
+  2  a usage error, such as a bad block size or a missing argument
+  3  a malformed table line (the message names its line))";
 
 struct Options {
+  std::string blockSizeText;
   std::uint64_t blockSize = 2048;
   bool aligned = false;
   bool summary = false;
-  std::string basis;
+  bool sourceIsTable = false;
+  std::string writeTable;
+  unsigned threads = 0;
+  std::string source;
   std::string target;
 };
-
-void Usage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: chunk-scan [-b N | --block-size N] [--aligned] [--summary] BASIS TARGET\n"
-               "Finds the chunks of BASIS (N-byte pieces and the short last one) in TARGET.\n"
-               "N takes a suffix k or m for KiB or MiB; default 2048.\n");
-}
 
 // A whole number from 1 to 2^32 - 1, with an optional k or m suffix.
 bool ParseBlockSize(const std::string& text, std::uint64_t* size) {
@@ -75,193 +87,193 @@ bool ParseBlockSize(const std::string& text, std::uint64_t* size) {
   return true;
 }
 
-// 0 when the options are good, else the exit status.
+void Fail(const std::string& message) { std::fprintf(stderr, "chunk-scan: %s\n", message.c_str()); }
+
+// -1 when the options are good, else the exit status.
 int ParseOptions(int argc, char** argv, Options* options) {
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "-h" || argument == "--help") {
-      Usage(stdout);
-      std::exit(0);
-    } else if (argument == "--aligned") {
-      options->aligned = true;
-    } else if (argument == "--summary") {
-      options->summary = true;
-    } else if (argument == "-b" || argument == "--block-size" ||
-               argument.rfind("--block-size=", 0) == 0) {
-      std::string value;
-      if (argument.size() > 13 && argument[12] == '=') {
-        value = argument.substr(13);
-      } else if (i + 1 < argc) {
-        value = argv[++i];
-      } else {
-        std::fprintf(stderr, "chunk-scan: %s needs a value\n", argument.c_str());
-        return kExitUsage;
-      }
-      if (!ParseBlockSize(value, &options->blockSize)) {
-        std::fprintf(stderr,
-                     "chunk-scan: bad block size '%s': give a whole number of bytes from 1 to "
-                     "4294967295 (suffix k or m for KiB or MiB)\n",
-                     value.c_str());
-        return kExitUsage;
-      }
-    } else if (!argument.empty() && argument[0] == '-' && argument != "-") {
-      std::fprintf(stderr, "chunk-scan: unknown option '%s'\n", argument.c_str());
-      Usage(stderr);
-      return kExitUsage;
-    } else {
-      files.push_back(argument);
-    }
-  }
-  if (files.size() != 2) {
-    Usage(stderr);
+  CLI::App app(
+      "Finds known chunks in a file, or in every file under a folder, with "
+      "SolsticeNative's rolling chunk scan.",
+      "chunk-scan");
+  app.footer(kFooter);
+  // Paths such as /home/x are arguments, never options, on Windows too.
+  app.allow_windows_style_options(false);
+  app.add_option("SOURCE", options->source,
+                 "The basis file, cut into chunks of the block size and a short last one; "
+                 "with --table, a table file")
+      ->required();
+  app.add_option("TARGET", options->target,
+                 "The file to scan, or a folder: every regular file under it, at any depth, is "
+                 "scanned. May be left out with --write-table");
+  app.add_option("-b,--block-size", options->blockSizeText,
+                 "The chunk length n in bytes, from 1 to 4294967295; suffix k or m for KiB or "
+                 "MiB. Default 2048, or with --table the longest length in the table")
+      ->type_name("N");
+  app.add_flag("--aligned", options->aligned,
+               "Look only at offsets 0, n, 2n, ... (finds only chunks that did not move)");
+  app.add_flag("--summary", options->summary,
+               "For a single TARGET file, print the counts instead of the matches");
+  app.add_flag("-t,--table", options->sourceIsTable,
+               "SOURCE is a table file (see below) instead of a basis file");
+  app.add_option("--write-table", options->writeTable,
+                 "Write the chunks of SOURCE to this table file before scanning")
+      ->type_name("FILE");
+  app.add_option("-j,--threads", options->threads,
+                 "Threads that scan a folder's files at once; default: the number of cores")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    Fail(std::string(error.what()) + " (see --help)");
     return kExitUsage;
   }
-  options->basis = files[0];
-  options->target = files[1];
+  if (!options->blockSizeText.empty() &&
+      !ParseBlockSize(options->blockSizeText, &options->blockSize)) {
+    Fail("bad block size '" + options->blockSizeText +
+         "': give a whole number of bytes from 1 to 4294967295 (suffix k or m for KiB or MiB)");
+    return kExitUsage;
+  }
+  if (options->target.empty() && options->writeTable.empty()) {
+    Fail("TARGET is required unless --write-table is given (see --help)");
+    return kExitUsage;
+  }
+  return -1;
+}
+
+// Loads SOURCE; -1 on success, else the exit status.
+int LoadChunks(Options* options, ChunkList* list) {
+  const ListError error = options->sourceIsTable
+                              ? ReadTableFile(options->source, list)
+                              : CutBasisFile(options->source, options->blockSize, list);
+  if (error.kind != ListError::Kind::kNone) {
+    Fail(error.message);
+    return error.kind == ListError::Kind::kMalformed ? kExitMalformedTable : kExitUnreadable;
+  }
+  if (options->sourceIsTable && options->blockSizeText.empty()) {
+    std::uint64_t longest = 0;
+    for (const ChunkRecord& record : list->records()) longest = std::max(longest, record.length);
+    if (longest > 0 && longest <= 0xFFFFFFFFull) options->blockSize = longest;
+  }
+  if (list->size() > 0x7FFFFFFFu) {
+    Fail("'" + options->source + "' has too many chunks for one table");
+    return kExitUsage;
+  }
+  if (!options->writeTable.empty()) {
+    std::string message;
+    if (!WriteTableFile(options->writeTable, *list, &message)) {
+      Fail(message);
+      return kExitUnreadable;
+    }
+  }
+  const std::vector<ChunkRecord>& records = list->records();
+  InitializeWithChunks(static_cast<std::int32_t>(records.size()), records.data());
+  return -1;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double MegabytesPerSecond(std::uint64_t bytes, double seconds) {
+  return seconds > 0 ? static_cast<double>(bytes) / seconds / 1e6 : 0.0;
+}
+
+int ScanOneFile(const Options& options, ChunkList& list) {
+  std::vector<FileScan> files(1);
+  files[0].path = options.target;
+  std::error_code error;
+  files[0].size = std::filesystem::file_size(options.target, error);
+  if (error) files[0].size = 0;
+  ProgressMeter meter;
+  const auto start = std::chrono::steady_clock::now();
+  meter.Start(files[0].size, ZVK::Os::StandardErrorIsTerminal());
+  ScanFiles(&files, list, options.blockSize, options.aligned, 1, !options.summary, &meter);
+  meter.Stop();
+  const double seconds = Seconds(start);
+  const FileScan& file = files[0];
+  if (!file.scanned) {
+    Fail("cannot open '" + file.path +
+         "': " + (file.error.rfind("cannot open: ", 0) == 0 ? file.error.substr(13) : file.error));
+    return kExitUnreadable;
+  }
+  for (const auto& [offset, digest] : file.matches) {
+    std::printf("%" PRIu64 " %s\n", offset, digest.c_str());
+  }
+  if (options.summary) {
+    std::printf("chunks in basis:  %zu\n", list.size());
+    std::printf("chunks found:     %d\n", file.chunks);
+    std::printf("bytes matched:    %" PRIu64 "\n", file.bytesFound);
+    std::printf("bytes unmatched:  %" PRIu64 "\n", file.size - file.bytesFound);
+    std::printf("scan time:        %.3f s (%.1f MB/s)\n", seconds,
+                MegabytesPerSecond(file.size, seconds));
+  }
   return 0;
 }
 
-std::string Reason(std::uint32_t error) {
-  switch (error) {
-    case Os::kErrorFileNotFound:
-    case 3:  // ERROR_PATH_NOT_FOUND
-      return "no such file";
-    case Os::kErrorAccessDenied:
-      return "access denied, or not a regular file";
-    default:
-      return "system error " + std::to_string(error);
+int ScanFolder(const Options& options, ChunkList& list) {
+  std::vector<FileScan> files;
+  std::string error;
+  if (!ListFolder(options.target, &files, &error)) {
+    Fail("cannot read the folder '" + options.target + "': " + error);
+    return kExitUnreadable;
   }
-}
-
-// Opens `path` or explains why not.
-Os::NativeFile Open(const std::string& path) {
-  std::uint32_t error = 0;
-  const Os::NativeFile file = Os::OpenFileForReading(path, &error);
-  if (file == Os::kInvalidNativeFile) {
-    std::fprintf(stderr, "chunk-scan: cannot open '%s': %s\n", path.c_str(), Reason(error).c_str());
-  }
-  return file;
-}
-
-struct Basis {
-  std::vector<std::string> digests;
-  std::vector<ChunkRecord> records;
-  std::unordered_map<std::string, std::uint64_t> lengthOf;
-};
-
-// Cuts the basis into chunks; false (after a message) when it cannot be read.
-bool ReadBasis(const std::string& path, std::uint64_t n, Basis* basis) {
-  const Os::NativeFile file = Open(path);
-  if (file == Os::kInvalidNativeFile) return false;
-  std::vector<std::uint8_t> chunk(static_cast<std::size_t>(n));
-  for (;;) {
-    std::size_t filled = 0;
-    while (filled < chunk.size()) {
-      std::uint32_t got = 0;
-      if (!Os::ReadFromFile(file, chunk.data() + filled,
-                            static_cast<std::uint32_t>(chunk.size() - filled), &got)) {
-        std::fprintf(stderr, "chunk-scan: cannot read '%s'\n", path.c_str());
-        Os::CloseFile(file);
-        return false;
-      }
-      if (got == 0) break;
-      filled += got;
-    }
-    if (filled == 0) break;
-    basis->digests.push_back(Platform::DigestTextOf(chunk.data(), filled));
-    ChunkRecord record{};
-    record.weakKey = Platform::WeakKeyOf(chunk.data(), filled);
-    record.length = filled;
-    basis->records.push_back(record);
-    basis->lengthOf.emplace(basis->digests.back(), filled);
-    if (filled < chunk.size()) break;
-  }
-  Os::CloseFile(file);
-  // The texts are in place now; the vector no longer moves.
-  for (std::size_t i = 0; i < basis->records.size(); ++i) {
-    basis->records[i].digest = basis->digests[i].c_str();
-  }
-  return true;
-}
-
-// The progress bar: ChunksInFile's callback carries no context, so its
-// state lives here, for the one scan this program runs.
-struct ProgressBar {
   std::uint64_t total = 0;
-  int drawnPercent = -1;
-  std::chrono::steady_clock::time_point start;
-};
-ProgressBar progressBar;
+  for (const FileScan& file : files) total += file.size;
+  const unsigned threads =
+      options.threads > 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  ProgressMeter meter;
+  const auto start = std::chrono::steady_clock::now();
+  meter.Start(total, ZVK::Os::StandardErrorIsTerminal());
+  ScanFiles(&files, list, options.blockSize, options.aligned, threads, false, &meter);
+  meter.Stop();
+  const double seconds = Seconds(start);
 
-std::uint8_t SOLSTICE_CALL DrawProgress(std::uint64_t offset) {
-  ProgressBar& bar = progressBar;
-  if (bar.total == 0) return 1;
-  const int percent = static_cast<int>(offset * 100 / bar.total);
-  if (percent == bar.drawnPercent) return 1;
-  bar.drawnPercent = percent;
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - bar.start).count();
-  const double speed = seconds > 0 ? static_cast<double>(offset) / seconds / 1e6 : 0;
-  char cells[41];
-  const int filled = percent * 40 / 100;
-  for (int i = 0; i < 40; ++i) cells[i] = i < filled ? '#' : '-';
-  cells[40] = '\0';
-  std::fprintf(stderr, "\r[%s] %3d%% %8.1f MB/s", cells, percent, speed);
-  std::fflush(stderr);
-  return 1;
+  std::size_t unreadable = 0;
+  std::uint64_t scannedBytes = 0, found = 0, chunks = 0;
+  std::printf("%14s %14s %8s  %s\n", "bytes found", "not found", "chunks", "file");
+  for (const FileScan& file : files) {
+    if (!file.scanned) {
+      ++unreadable;
+      Fail("'" + file.path + "': " + file.error + " (skipped)");
+      continue;
+    }
+    scannedBytes += file.size;
+    found += file.bytesFound;
+    chunks += static_cast<std::uint64_t>(file.chunks);
+    std::printf("%14" PRIu64 " %14" PRIu64 " %8d  %s\n", file.bytesFound,
+                file.size - file.bytesFound, file.chunks, file.path.c_str());
+  }
+  std::printf("files scanned:    %zu\n", files.size() - unreadable);
+  std::printf("files unreadable: %zu\n", unreadable);
+  std::printf("chunks in table:  %zu\n", list.size());
+  std::printf("chunks found:     %" PRIu64 "\n", chunks);
+  std::printf("bytes matched:    %" PRIu64 "\n", found);
+  std::printf("bytes unmatched:  %" PRIu64 "\n", scannedBytes - found);
+  std::printf("scan time:        %.3f s (%.1f MB/s on %u threads)\n", seconds,
+              MegabytesPerSecond(scannedBytes, seconds), threads);
+  return unreadable > 0 ? kExitUnreadable : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (const int status = ParseOptions(argc, argv, &options); status != 0) return status;
+  if (const int status = ParseOptions(argc, argv, &options); status >= 0) return status;
+  ChunkList list;
+  if (const int status = LoadChunks(&options, &list); status >= 0) return status;
+  if (options.target.empty()) return 0;
 
-  Basis basis;
-  if (!ReadBasis(options.basis, options.blockSize, &basis)) return kExitUnreadable;
-  if (basis.records.size() > 0x7FFFFFFFu) {
-    std::fprintf(stderr, "chunk-scan: '%s' has too many chunks for one table\n",
-                 options.basis.c_str());
-    return kExitUsage;
-  }
-  InitializeWithChunks(static_cast<std::int32_t>(basis.records.size()), basis.records.data());
-
-  const Os::NativeFile target = Open(options.target);
-  if (target == Os::kInvalidNativeFile) return kExitUnreadable;
-  std::uint64_t size = 0;
-  if (!Os::QueryFileSize(target, &size)) {
-    std::fprintf(stderr, "chunk-scan: cannot read the size of '%s'\n", options.target.c_str());
-    Os::CloseFile(target);
+  std::error_code error;
+  const std::filesystem::path target(std::u8string(options.target.begin(), options.target.end()));
+  const std::filesystem::file_status status = std::filesystem::status(target, error);
+  if (std::filesystem::is_directory(status)) return ScanFolder(options, list);
+  if (!std::filesystem::exists(status)) {
+    Fail("cannot open '" + options.target + "': no such file or folder");
     return kExitUnreadable;
   }
-  std::vector<ChunkMatch> matches(static_cast<std::size_t>(size / options.blockSize + 1));
-  const bool showProgress = Os::StandardErrorIsTerminal();
-  progressBar.total = size;
-  progressBar.start = std::chrono::steady_clock::now();
-  const std::int32_t count =
-      ChunksInFile(reinterpret_cast<void*>(target), options.blockSize, matches.data(),
-                   showProgress ? &DrawProgress : nullptr, options.aligned ? 1 : 0);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - progressBar.start).count();
-  Os::CloseFile(target);
-  if (showProgress) std::fprintf(stderr, "\r%60s\r", "");
-
-  std::uint64_t matched = 0;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const char* digest =
-        matches[i].digest ? matches[i].digest : "(digest text lost: out of memory)";
-    if (matches[i].digest) matched += basis.lengthOf[matches[i].digest];
-    if (!options.summary) std::printf("%" PRIu64 " %s\n", matches[i].offset, digest);
-    Os::TaskMemFree(matches[i].digest);
-  }
-  if (options.summary) {
-    std::printf("chunks in basis:  %zu\n", basis.records.size());
-    std::printf("chunks found:     %d\n", count);
-    std::printf("bytes matched:    %" PRIu64 "\n", matched);
-    std::printf("bytes unmatched:  %" PRIu64 "\n", size >= matched ? size - matched : 0);
-    std::printf("scan time:        %.3f s (%.1f MB/s)\n", seconds,
-                seconds > 0 ? static_cast<double>(size) / seconds / 1e6 : 0.0);
-  }
-  return 0;
+  return ScanOneFile(options, list);
 }

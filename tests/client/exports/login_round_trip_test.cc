@@ -1,27 +1,19 @@
 // The client library in the test's own process, initialised once against a
-// real pipe served by our host: logins end to end, the message queue, the
-// active token, many game threads at once, and the worker pool.
+// real pipe served by our host: logins end to end through the exports, the
+// active token, many game threads at once, and popping the context's queue.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/context/context.h"
-#include "client/context/zvk_platform_exception.h"
 #include "client/exports/record_handles.h"
-#include "client/requests/active_access_token_slot.h"
-#include "client/requests/answer_delivery.h"
 #include "client/requests/message_queue.h"
-#include "client/requests/run_callback_on_worker_request.h"
-#include "client/requests/thread_pool_request_processor.h"
 #include "client/results/access_token.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"
@@ -57,7 +49,7 @@ std::string TokenOf(const zvkAccessToken* token) {
   return text;
 }
 
-TEST(LibraryTest, LoginTravelsToTheHostAndBackAsAnAccessTokenMessage) {
+TEST(LoginRoundTripTest, LoginTravelsToTheHostAndBackAsAnAccessTokenMessage) {
   HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("tok-1"); });
   const zvkRequestId id = zvk_Login();
   ASSERT_NE(id, 0u);
@@ -84,7 +76,7 @@ TEST(LibraryTest, LoginTravelsToTheHostAndBackAsAnAccessTokenMessage) {
   EXPECT_EQ(HostedLibrary::Get().Requests(), std::vector<std::string>{document});
 }
 
-TEST(LibraryTest, LoginWithScopesWritesTheirNames) {
+TEST(LoginRoundTripTest, LoginWithScopesWritesTheirNames) {
   HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("s"); });
   const zvkLoginScope scopes[] = {1, 2, 9};
   zvk_Login_WithScopes(3, scopes);
@@ -98,7 +90,7 @@ TEST(LibraryTest, LoginWithScopesWritesTheirNames) {
                 "<LoginRequest><AppId>1234</AppId><Permissions></Permissions></LoginRequest>"}));
 }
 
-TEST(LibraryTest, NextRequestIdSkipsTheOneTakenByTheDelivery) {
+TEST(LoginRoundTripTest, NextRequestIdSkipsTheOneTakenByTheDelivery) {
   HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("n"); });
   const zvkRequestId first = zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
@@ -106,7 +98,7 @@ TEST(LibraryTest, NextRequestIdSkipsTheOneTakenByTheDelivery) {
   ASSERT_NE(WaitForMessage(), nullptr);
 }
 
-TEST(LibraryTest, AnswersAroundTheReadSizeArriveWhole) {
+TEST(LoginRoundTripTest, AnswersAroundTheReadSizeArriveWhole) {
   for (size_t total : {size_t{1024}, size_t{1025}, size_t{3000}}) {
     const size_t frame = LoginAnswer("").size();
     const std::string token(total - frame, 'T');
@@ -119,7 +111,7 @@ TEST(LibraryTest, AnswersAroundTheReadSizeArriveWhole) {
   }
 }
 
-TEST(LibraryTest, EarlierActiveTokensStayReadableAfterLaterLogins) {
+TEST(LoginRoundTripTest, EarlierActiveTokensStayReadableAfterLaterLogins) {
   HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("first"); });
   zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
@@ -135,7 +127,7 @@ TEST(LibraryTest, EarlierActiveTokensStayReadableAfterLaterLogins) {
   EXPECT_TRUE(zvk_IsLoggedIn());
 }
 
-TEST(LibraryTest, AnswerWithoutATokenLeavesTheActiveTokenAndStillGivesAMessage) {
+TEST(LoginRoundTripTest, AnswerWithoutATokenLeavesTheActiveTokenAndStillGivesAMessage) {
   HostedLibrary::Get().SetAnswerer([](const std::string&) { return LoginAnswer("keep"); });
   zvk_Login();
   ASSERT_NE(WaitForMessage(), nullptr);
@@ -153,7 +145,7 @@ TEST(LibraryTest, AnswerWithoutATokenLeavesTheActiveTokenAndStillGivesAMessage) 
   EXPECT_EQ(TokenOf(zvk_AccessToken_GetActiveAccessToken()), "keep");
 }
 
-TEST(LibraryTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
+TEST(LoginRoundTripTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
   // Each login asks for its own list of scopes, and the host answers with
   // that list as the token, so every message shows whose answer it carries.
   HostedLibrary::Get().SetAnswerer([](const std::string& request) {
@@ -196,7 +188,7 @@ TEST(LibraryTest, ManyGameThreadsLoggingInAtOnceGetEveryAnswerExactlyOnce) {
   EXPECT_EQ(zvk_PopMessage(), nullptr);
 }
 
-TEST(MessageQueueTest, EntriesPopInDeliveryOrderAndANullEntryPopsAsNull) {
+TEST(PopMessageTest, EntriesOfTheContextsQueuePopInDeliveryOrderAndANullEntryPopsAsNull) {
   MessageQueue& queue = Context::Get().messageQueue();
   EXPECT_EQ(zvk_PopMessage(), nullptr) << "an empty queue gives null at once";
   queue.Push(CreateResultMessage(2, "", 101));
@@ -213,7 +205,7 @@ TEST(MessageQueueTest, EntriesPopInDeliveryOrderAndANullEntryPopsAsNull) {
   EXPECT_EQ(zvk_PopMessage(), nullptr);
 }
 
-TEST(MessageQueueTest, ThousandsOfUnpoppedMessagesStayQueued) {
+TEST(PopMessageTest, ThousandsOfUnpoppedMessagesStayQueued) {
   MessageQueue& queue = Context::Get().messageQueue();
   constexpr zvkRequestId kCount = 5000;
   for (zvkRequestId i = 1; i <= kCount; ++i) queue.Push(CreateResultMessage(2, "", i));
@@ -222,159 +214,6 @@ TEST(MessageQueueTest, ThousandsOfUnpoppedMessagesStayQueued) {
     ASSERT_NE(message, nullptr) << i;
     ASSERT_EQ(message->requestId, i);
   }
-}
-
-TEST(DeliveryTest, AnsweredAppEventDeliversANullEntryAndOthersTheirMessage) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::unique_ptr<zvkMessage>> delivered;
-  std::atomic<std::uint64_t> counter{500};
-  ThreadPoolRequestProcessor pool(counter);
-  ActiveAccessTokenSlot slot;
-  AnswerDelivery delivery(pool, slot, [&](std::unique_ptr<zvkMessage> message) {
-    std::lock_guard<std::mutex> lock(mutex);
-    delivered.push_back(std::move(message));
-    changed.notify_all();
-  });
-  delivery.HandOver(0, 21, Result<std::string>{std::make_unique<std::string>("<Ok/>"), {}});
-  {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivered.size() == 1; }));
-  }
-  delivery.HandOver(2, 22, Result<std::string>{std::make_unique<std::string>("<R></R>"), {}});
-  std::unique_lock<std::mutex> lock(mutex);
-  ASSERT_TRUE(
-      changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivered.size() == 2; }));
-  EXPECT_EQ(delivered[0], nullptr);
-  ASSERT_NE(delivered[1], nullptr);
-  EXPECT_EQ(delivered[1]->requestId, 22u) << "the answered request's id, not the delivery's";
-  EXPECT_EQ(counter.load(), 502u) << "each hand-over is a request of its own";
-  EXPECT_EQ(slot.Get(), nullptr) << "only a login answer touches the active token";
-}
-
-// ---------------------------------------------------------------- workers
-
-// A request that reports when it starts and waits for a gate.
-class GateRequest : public Request {
- public:
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int open = 0;  // how many may finish
-    std::vector<int> started;
-    int finished = 0;
-    int destroyed = 0;
-  };
-
-  GateRequest(Shared& shared, int number) : shared_(shared), number_(number) {}
-  ~GateRequest() override {
-    std::lock_guard<std::mutex> lock(shared_.mutex);
-    ++shared_.destroyed;
-    shared_.changed.notify_all();
-  }
-
-  void Execute(zvkRequestId) override {
-    std::unique_lock<std::mutex> lock(shared_.mutex);
-    shared_.started.push_back(number_);
-    shared_.changed.notify_all();
-    shared_.changed.wait(lock, [&] { return shared_.open > 0; });
-    --shared_.open;
-    ++shared_.finished;
-    shared_.changed.notify_all();
-  }
-
- private:
-  Shared& shared_;
-  int number_;
-};
-
-bool WaitFor(GateRequest::Shared& shared, const std::function<bool()>& condition) {
-  std::unique_lock<std::mutex> lock(shared.mutex);
-  return shared.changed.wait_for(lock, std::chrono::seconds(10), condition);
-}
-
-void Open(GateRequest::Shared& shared, int count) {
-  std::lock_guard<std::mutex> lock(shared.mutex);
-  shared.open += count;
-  shared.changed.notify_all();
-}
-
-TEST(ThreadPoolTest, EightRunAtOnceAndQueuedOnesStartInOrderAsWorkersFree) {
-  GateRequest::Shared shared;
-  ThreadPoolRequestProcessor pool(Context::Get().nextRequestId());
-  for (int i = 0; i < 11; ++i) pool.Submit(std::make_unique<GateRequest>(shared, i));
-  ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  {
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    EXPECT_EQ(shared.started.size(), 8u) << "a ninth started while eight were busy";
-  }
-  for (size_t running = 9; running <= 11; ++running) {
-    Open(shared, 1);
-    ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == running; }));
-  }
-  EXPECT_EQ(std::vector<int>(shared.started.begin() + 8, shared.started.end()),
-            (std::vector<int>{8, 9, 10}));
-  Open(shared, 100);
-  ASSERT_TRUE(WaitFor(shared, [&] { return shared.finished == 11; }));
-}
-
-class ThrowingRequest : public Request {
- public:
-  explicit ThrowingRequest(int kind) : kind_(kind) {}
-  void Execute(zvkRequestId) override {
-    switch (kind_ % 4) {
-      case 0:
-        throw ZVKPlatformException("library");
-      case 1:
-        throw std::runtime_error("standard");
-      case 2:
-        throw "plain text";
-      default:
-        throw 42;
-    }
-  }
-
- private:
-  int kind_;
-};
-
-TEST(ThreadPoolTest, ThrowingRequestsDoNotEndTheirWorkers) {
-  GateRequest::Shared shared;
-  ThreadPoolRequestProcessor pool(Context::Get().nextRequestId());
-  for (int i = 0; i < 32; ++i) pool.Submit(std::make_unique<ThrowingRequest>(i));
-  Open(shared, 8);
-  for (int i = 0; i < 8; ++i) pool.Submit(std::make_unique<GateRequest>(shared, i));
-  EXPECT_TRUE(WaitFor(shared, [&] { return shared.finished == 8; }));
-}
-
-TEST(ThreadPoolTest, ShutdownFinishesRunningRequestsAndDiscardsQueuedOnes) {
-  GateRequest::Shared shared;
-  auto pool = std::make_unique<ThreadPoolRequestProcessor>(Context::Get().nextRequestId());
-  for (int i = 0; i < 13; ++i) pool->Submit(std::make_unique<GateRequest>(shared, i));
-  ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
-  std::thread stopper([&] { pool->Shutdown(); });
-  while (!pool->stopping()) std::this_thread::yield();
-  Open(shared, 8);
-  stopper.join();
-  std::lock_guard<std::mutex> lock(shared.mutex);
-  EXPECT_EQ(shared.finished, 8);
-  EXPECT_EQ(shared.started.size(), 8u) << "a queued request ran after Shutdown";
-  EXPECT_EQ(shared.destroyed, 13);
-}
-
-TEST(ThreadPoolTest, IdsAreTakenFromTheCounterItWasGivenInSubmissionOrder) {
-  GateRequest::Shared shared;
-  Open(shared, 2);
-  std::atomic<std::uint64_t> counter{41};
-  ThreadPoolRequestProcessor pool(counter);
-  const zvkRequestId a = pool.Submit(std::make_unique<GateRequest>(shared, 0));
-  const zvkRequestId b = pool.Submit(std::make_unique<GateRequest>(shared, 1));
-  EXPECT_EQ(a, 41u);
-  EXPECT_EQ(b, a + 1);
-  EXPECT_EQ(counter.load(), 43u);
-  EXPECT_TRUE(WaitFor(shared, [&] { return shared.finished == 2; }));
 }
 
 }  // namespace

@@ -1,179 +1,22 @@
-// Every request document as the host receives it over the real pipe, and
-// every record read from an answer the host sent, through its exports.
+// Records read from answers the host sent, through their exports: every
+// accessor, the error exports on every kind, sending an app request.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
+#include <tuple>
 #include <vector>
 
-#include "client/context/context.h"
-#include "client/requests/message_queue.h"
-#include "client/results/message.h"
 #include "client/zvk_platform.h"
+#include "tests/client/exports/answered_requests.h"
 #include "tests/client/hosted_library.h"
 
-namespace ZVK::Platform {
+namespace ZVK::Testing {
 namespace {
-
-using Testing::HostedLibrary;
 
 [[maybe_unused]] HostedLibrary& g_library = HostedLibrary::Get();
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-// Waits for the answers to `count` requests to be queued, null entries too.
-bool WaitForQueued(size_t count) {
-  return WaitUntil([&] { return Context::Get().messageQueue().Size() >= count; });
-}
-
-std::unique_ptr<zvkMessage> NextMessage() {
-  std::unique_ptr<zvkMessage> message;
-  WaitUntil([&] { return (message.reset(zvk_PopMessage()), message != nullptr); });
-  return message;
-}
-
-// The document the host received for the request made by `call`.
-template <typename Call>
-std::string DocumentOf(Call&& call) {
-  HostedLibrary::Get().Answer("<Ok></Ok>");
-  const size_t before = Context::Get().messageQueue().Size();
-  EXPECT_NE(call(), 0u);
-  EXPECT_TRUE(WaitForQueued(before + 1));
-  while (Context::Get().messageQueue().Size() > 0) zvk_FreeMessage(zvk_PopMessage());
-  const auto requests = HostedLibrary::Get().Requests();
-  return requests.size() == 1 ? requests[0] : "<" + std::to_string(requests.size()) + " requests>";
-}
-
-// Text through a record accessor: asks for the length first, then reads.
-template <typename Get>
-std::string TextOf(Get&& get) {
-  const size_t length = get(nullptr, 0);
-  std::string text(length + 1, '\0');
-  EXPECT_EQ(get(text.data(), text.size()), length);
-  text.resize(length);
-  return text;
-}
-
-TEST(DocumentsTest, LoginIsThe89ByteDocument) {
-  EXPECT_EQ(
-      DocumentOf([] { return zvk_Login(); }),
-      "<LoginRequest><AppId>1234</AppId><Permissions>public_profile</Permissions></LoginRequest>");
-}
-
-TEST(DocumentsTest, FeedShareWritesEveryTextGivenInOrder) {
-  EXPECT_EQ(
-      DocumentOf([] { return zvk_FeedShare("1", "l", "ln", "lc", "ld", "pl", "ms"); }),
-      "<FeedShareRequest><AppId>1234</AppId><ToId>1</ToId><Link>l</Link><LinkName>ln</LinkName>"
-      "<LinkCaption>lc</LinkCaption><LinkDescription>ld</LinkDescription>"
-      "<PictureLink>pl</PictureLink><MediaSource>ms</MediaSource></FeedShareRequest>");
-  EXPECT_EQ(DocumentOf(
-                [] { return zvk_FeedShare(nullptr, "l", nullptr, nullptr, nullptr, nullptr, ""); }),
-            "<FeedShareRequest><AppId>1234</AppId><Link>l</Link><MediaSource></MediaSource>"
-            "</FeedShareRequest>");
-}
-
-TEST(DocumentsTest, PayDocumentsOfBothPurchaseCalls) {
-  EXPECT_EQ(DocumentOf([] { return zvk_PurchaseIAP("gem", 2, 1, 5, "r-1", "pp", "USD"); }),
-            "<PayRequest><AppId>1234</AppId><Method>pay</Method><Action>purchaseiap</Action>"
-            "<ProductId>gem</ProductId><Quantity>2</Quantity><QuantityMin>1</QuantityMin>"
-            "<QuantityMax>5</QuantityMax><RequestId>r-1</RequestId><PricepointId>pp</PricepointId>"
-            "<TestCurrency>USD</TestCurrency></PayRequest>");
-  EXPECT_EQ(DocumentOf([] { return zvk_PurchaseIAP("gem", 0, -1, 0, nullptr, nullptr, nullptr); }),
-            "<PayRequest><AppId>1234</AppId><Method>pay</Method><Action>purchaseiap</Action>"
-            "<ProductId>gem</ProductId><QuantityMin>4294967295</QuantityMin></PayRequest>");
-  EXPECT_EQ(
-      DocumentOf([] {
-        return zvk_PurchaseIAPWithProductURL("https://x/p", 3, 0, 0, "r", nullptr, nullptr);
-      }),
-      "<PayRequest><AppId>1234</AppId><Method>pay</Method><Action>purchaseitem</Action>"
-      "<Product>https://x/p</Product><Quantity>3</Quantity><RequestId>r</RequestId></PayRequest>");
-  EXPECT_EQ(DocumentOf([] { return zvk_PayPremium(); }),
-            "<PayPremiumRequest><AppId>1234</AppId></PayPremiumRequest>");
-}
-
-TEST(DocumentsTest, AppRequestDocuments) {
-  EXPECT_EQ(DocumentOf([] {
-              return zvk_AppRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0,
-                                    nullptr, nullptr);
-            }),
-            "<AppRequestRequest><AppId>1234</AppId><PreSendCallback>0</PreSendCallback></"
-            "AppRequestRequest>");
-  EXPECT_EQ(
-      DocumentOf([] {
-        return zvk_AppRequestWithPreSendCallback("m", "send", "o", "1,2", "f", "3", 10, "d", "t");
-      }),
-      "<AppRequestRequest><AppId>1234</AppId><Message>m</Message><ActionType>send</ActionType>"
-      "<ObjectId>o</ObjectId><To>1,2</To><Filters>f</Filters><ExcludeIDs>3</ExcludeIDs>"
-      "<MaxRecipients>10</MaxRecipients><Data>d</Data><Title>t</Title>"
-      "<PreSendCallback>1</PreSendCallback></AppRequestRequest>");
-  EXPECT_EQ(DocumentOf([] { return zvk_FetchEmberAccessToken(); }),
-            "<FetchEmberAccessTokenRequest><AppId>1234</AppId></FetchEmberAccessTokenRequest>");
-}
-
-TEST(DocumentsTest, AppEventsCarryTheTokenAndParametersInKeyOrder) {
-  HostedLibrary::Get().Answer("<LoginResponse><AccessToken>tk</AccessToken></LoginResponse>");
-  zvk_Login();
-  ASSERT_NE(NextMessage(), nullptr);
-  zvkFormData* form = zvk_FormData_CreateNew();
-  zvk_FormData_Set(form, "b", 1, "2", 1);
-  zvk_FormData_Set(form, "a", 1, "1", 1);
-  zvk_FormData_Set(form, "e", 1, nullptr, 0);
-  EXPECT_EQ(DocumentOf([&] { return zvk_LogAppEvent("level_up", form); }),
-            "<AppEventRequest><AppId>1234</AppId><AccessToken>tk</AccessToken><EventName>level_up</"
-            "EventName>"
-            "<Parameters><Parameter><Key>a</Key><Value>1</Value></Parameter>"
-            "<Parameter><Key>b</Key><Value>2</Value></Parameter>"
-            "<Parameter><Key>e</Key><Value></Value></Parameter></Parameters></AppEventRequest>");
-  zvk_FormData_Dispose(form);
-
-  const std::pair<float, const char*> values[] = {
-      {2.5f, "<ValueToSum>2.5</ValueToSum>"},
-      {100.0f, "<ValueToSum>100</ValueToSum>"},
-      {1.5f, "<ValueToSum>1.5</ValueToSum>"},
-      {1234567.0f, "<ValueToSum>1.23457e+06</ValueToSum>"},
-      {0.0f, ""}};
-  for (const auto& [value, element] : values) {
-    EXPECT_EQ(DocumentOf([&] { return zvk_LogAppEventWithValueToSum(nullptr, nullptr, value); }),
-              std::string("<AppEventRequest><AppId>1234</AppId><AccessToken>tk</AccessToken>"
-                          "<Parameters></Parameters>") +
-                  element + "</AppEventRequest>")
-        << value;
-  }
-}
-
-TEST(DeliveryTest, AnsweredAppEventPopsAsOneNullEntryBeforeTheNextMessage) {
-  while (Context::Get().messageQueue().Size() > 0) zvk_FreeMessage(zvk_PopMessage());
-  HostedLibrary::Get().Answer("<Ok></Ok>");
-  zvk_LogAppEvent("e", nullptr);
-  ASSERT_TRUE(WaitForQueued(1));
-  HostedLibrary::Get().Answer("<FeedShareResponse><PostId>5</PostId></FeedShareResponse>");
-  zvk_FeedShare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(WaitForQueued(2));
-  EXPECT_EQ(zvk_PopMessage(), nullptr) << "the app event's entry";
-  std::unique_ptr<zvkMessage> share(zvk_PopMessage());
-  ASSERT_NE(share, nullptr);
-  EXPECT_EQ(zvk_FeedShare_GetPostID(zvk_Message_FeedShare(share.get())), 5u);
-}
-
-// Sends a request whose answer is `answer` and returns its message.
-template <typename Call>
-std::unique_ptr<zvkMessage> Answered(const std::string& answer, Call&& call) {
-  HostedLibrary::Get().Answer(answer);
-  EXPECT_NE(call(), 0u);
-  return NextMessage();
-}
-
-TEST(RecordsTest, PurchaseThroughItsTwelveAccessors) {
+TEST(AnsweredRecordExportsTest, PurchaseThroughItsTwelveAccessors) {
   auto message = Answered(
       "<PayResponse><PaymentId>pay-1</PaymentId><Amount>199</Amount><Currency>EUR</Currency>"
       "<PurchaseTime>1700000001</PurchaseTime><ProductId>gem</ProductId>"
@@ -209,7 +52,7 @@ TEST(RecordsTest, PurchaseThroughItsTwelveAccessors) {
   EXPECT_STREQ(exact, "complete");
 }
 
-TEST(RecordsTest, ErrorExportsAgreeOnEveryRecordKind) {
+TEST(AnsweredRecordExportsTest, ErrorExportsAgreeOnEveryRecordKind) {
   const std::string failure = "<Cancelled>true</Cancelled><Error>boom</Error>";
   std::vector<std::unique_ptr<zvkMessage>> messages;
   messages.push_back(Answered("<R>" + failure + "</R>", [] { return zvk_Login(); }));
@@ -246,7 +89,7 @@ std::unique_ptr<zvkMessage> AppRequestAnswered(const std::string& fields) {
   });
 }
 
-TEST(RecordsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelled) {
+TEST(AnsweredRecordExportsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelled) {
   auto fresh = AppRequestAnswered("<RequestObjectId>obj</RequestObjectId><To>7,8</To>");
   zvkAppRequest* record = zvk_Message_AppRequest(fresh.get());
   ASSERT_NE(record, nullptr);
@@ -284,7 +127,7 @@ TEST(RecordsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelled) {
   EXPECT_EQ(zvk_AppRequest_Send(nullptr), 0u);
 }
 
-TEST(RecordsTest, FeedSharePostId) {
+TEST(AnsweredRecordExportsTest, FeedSharePostId) {
   auto message = Answered("<R><PostId>-1</PostId></R>", [] {
     return zvk_FeedShare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   });
@@ -298,7 +141,7 @@ struct EmberCase {
   std::vector<std::tuple<zvkEmberAccountType, std::string, std::string>> expected;
 };
 
-TEST(RecordsTest, EmberAccountsWithAndWithoutWhiteSpace) {
+TEST(AnsweredRecordExportsTest, EmberAccountsWithAndWithoutWhiteSpace) {
   const std::string lantern =
       "<Account><AccountType>LANTERN</AccountType><Id>7</Id><AccessToken>a</AccessToken></Account>";
   const std::string kelvane =
@@ -347,7 +190,7 @@ TEST(RecordsTest, EmberAccountsWithAndWithoutWhiteSpace) {
   }
 }
 
-TEST(RecordsTest, EmberTokenIsTheFirstAccessTokenAnywhere) {
+TEST(AnsweredRecordExportsTest, EmberTokenIsTheFirstAccessTokenAnywhere) {
   auto message = Answered(
       "<R><Accounts><Account><Id>1</Id><AccessToken>inner</AccessToken></Account></Accounts>"
       "<AccessToken>outer</AccessToken></R>",
@@ -360,4 +203,4 @@ TEST(RecordsTest, EmberTokenIsTheFirstAccessTokenAnywhere) {
 }
 
 }  // namespace
-}  // namespace ZVK::Platform
+}  // namespace ZVK::Testing

@@ -1,0 +1,34 @@
+// The code paths of the scan's per-byte loops, and the choice among them.
+//
+// Every path gives exactly the same sums, filter verdicts and therefore the
+// same matches, progress values and reads; they differ only in speed. The
+// portable path is plain C++; the SSE2 and AVX2 paths are compiled with
+// function-level target attributes, so the library's baseline stays that of
+// its build (any x86-64, or any SSE2 processor for the 32-bit builds) and
+// the faster code runs only where CPUID and the OS allow it.
+//
+// Thread rule: pure functions of what the queries answer.
+#pragma once
+
+#include "solstice/cpuid.h"
+
+namespace ZVK::Platform {
+
+enum class ScanPath { kPortable, kSse2, kAvx2 };
+
+inline constexpr ScanPath kAllScanPaths[] = {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2};
+
+// "portable", "sse2" or "avx2".
+const char* ScanPathName(ScanPath path);
+
+// The fastest path that the processor offers and the OS supports: AVX2 when
+// leaf 7 reports it and XCR0 shows that the OS saves the YMM registers
+// (leaf 1: AVX and OSXSAVE), else SSE2 when leaf 1 reports it, else the
+// portable path. `readXcr0` is only called when leaf 1 reports OSXSAVE.
+ScanPath ChooseScanPath(CpuidQuery query, Xcr0Query readXcr0);
+
+// Whether the running processor can take `path` (ChooseScanPath of the real
+// processor ranks at or above it).
+bool ProcessorSupports(ScanPath path);
+
+}  // namespace ZVK::Platform
