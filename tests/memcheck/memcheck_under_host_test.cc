@@ -6,7 +6,7 @@
 // that the round trips happened.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,30 +18,23 @@
 namespace ZVK::Testing {
 namespace {
 
-// The memcheck command line before the game's program (CMake gives it).
-std::vector<std::string> Memcheck() {
-  return {ZVK_VALGRIND,
-          "--tool=memcheck",
-          "--error-exitcode=1",
-          "--leak-check=full",
-          "--errors-for-leak-kinds=definite",
-          "--suppressions=" ZVK_MEMCHECK_SUPPRESSIONS};
-}
-
-// Runs `program` with "/pn <pipe of host>" and `arguments` under memcheck;
-// valgrind's report is in *report.
+// Runs `program` with "/pn <pipe of host>" and `arguments` under memcheck
+// (valgrind's path and our suppressions come from CMake); valgrind's report
+// is in *report.
 ChildOutput RunUnderMemcheck(Host::PlatformHost& host, const std::string& program,
                              const std::vector<std::string>& arguments, std::string* report) {
-  std::vector<std::string> command = Memcheck();
-  command.push_back(program);
-  command.push_back("/pn");
-  command.push_back(host.pipeName());
+  std::vector<std::string> command = {"--tool=memcheck",
+                                      "--error-exitcode=1",
+                                      "--leak-check=full",
+                                      "--errors-for-leak-kinds=definite",
+                                      "--suppressions=" ZVK_MEMCHECK_SUPPRESSIONS,
+                                      program,
+                                      "/pn",
+                                      host.pipeName()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   Os::ChildProcessOptions options;
   options.stderrPath = TempPath("zvk-memcheck");
-  const std::string valgrind = command.front();
-  command.erase(command.begin());
-  return RunChild(valgrind, command, options, report, 240000);
+  return RunChild(ZVK_VALGRIND, command, options, report, 240000);
 }
 
 // The game ended by itself (status 0, not memcheck's 1) and memcheck's
