@@ -217,6 +217,7 @@ LoadOutcome RunRequestLoad(const LoadOptions& options) {
   std::atomic<std::uint64_t> zeroIds{0};
   std::atomic<std::uint64_t> repeatedIds{0};
   std::atomic<bool> go{false};
+  std::atomic<bool> anyMissing{false};
   std::vector<std::thread> game;
   for (int t = 0; t < options.threads; ++t) {
     game.emplace_back([&, t] {
@@ -239,7 +240,12 @@ LoadOutcome RunRequestLoad(const LoadOptions& options) {
           ++repeatedIds;
           continue;
         }
-        if (MessageTypeOf(kind) != 0) registry.WaitForMessage(id, t, options.messageTimeoutMs);
+        if (MessageTypeOf(kind) == 0) continue;
+        // Once one message is missing the run has failed: the rest only
+        // count what else is missing, without the full wait each.
+        if (!registry.WaitForMessage(id, t, anyMissing.load() ? 100 : options.messageTimeoutMs)) {
+          anyMissing.store(true);
+        }
       }
     });
   }
