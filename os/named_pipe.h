@@ -4,8 +4,12 @@
 // Names and paths. A pipe is known by its name NAME; its full path is
 // "\\.\pipe\NAME". On Windows that is the real named-pipe namespace. On Linux
 // the pipe is the abstract Unix-domain stream socket whose address is one NUL
-// byte followed by the bytes of the full path (no terminating NUL), so a
-// launcher written in any language can serve it. A name that is empty or holds
+// byte followed by the UTF-8 of the full path (no terminating NUL), so a
+// launcher written in any language can serve it. A server names its pipe in
+// UTF-8; a client's path is the narrowed text the library reads from its
+// command line, whose bytes are the characters U+0000 to U+00FF (Windows
+// widens it with the ANSI code page, Linux encodes it as UTF-8), so a name
+// such as "\u00e9t\u00e9" connects on both. Names should be ASCII. A name that is empty or holds
 // '\' or '/' is refused everywhere: on Windows path normalisation could turn
 // "\\.\pipe\..\x" into the path of another device.
 //

@@ -123,13 +123,7 @@ platform_programs='tests/solstice/dll_host\.c'
 # OS layer by their owners. Remove an entry when its file is clean; the check
 # then keeps it clean.
 #   tools/platform_host/platform_host.cc   getpid/_getpid (Os::CurrentProcessId)
-#   tests/capture_probe/encoder_log_test.cc   the text-mode line break
-#   tests/capture_probe/probe_process_test.cc the text-mode line break
-#   tests/capture_probe/hresult_text_test.cc  Windows' system messages
 temporarily_allowed='tools/platform_host/platform_host\.cc'
-temporarily_allowed+='|tests/capture_probe/encoder_log_test\.cc'
-temporarily_allowed+='|tests/capture_probe/probe_process_test\.cc'
-temporarily_allowed+='|tests/capture_probe/hresult_text_test\.cc'
 
 # In a public header a platform #if is allowed only where it chooses the
 # export macros: the block it opens defines them with __declspec.

@@ -5,10 +5,41 @@
 #include <array>
 #include <cstring>
 #include <new>
-#include <ranges>
 
 namespace ZVK::Platform {
 namespace {
+
+// The keys of a table's entries as a range, without a copy (growing must
+// not allocate more than it has to: an allocation may fail). A plain
+// adapter, since not every compiler we build with takes the standard
+// library's range views of this standard library.
+template <typename Element>
+class KeysOf {
+ public:
+  explicit KeysOf(const std::vector<Element>& elements)
+      : begin_(elements.data()), end_(elements.data() + elements.size()) {}
+
+  class Iterator {
+   public:
+    explicit Iterator(const Element* at) : at_(at) {}
+    std::uint64_t operator*() const { return at_->key; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const Element* at_;
+  };
+
+  Iterator begin() const { return Iterator(begin_); }
+  Iterator end() const { return Iterator(end_); }
+
+ private:
+  const Element* begin_;
+  const Element* end_;
+};
 
 constexpr std::size_t kMaxEntries = 0xFFFFFFFEu;  // indexes plus one fit 32 bits
 
@@ -213,8 +244,7 @@ bool ChunkTable::GrowStrong(std::size_t entries) {
 
 bool ChunkTable::GrowFilter(std::size_t entries) {
   if (!filter_.passesEverything() && filter_.capacity() >= entries) return true;
-  auto keys = entries_ | std::views::transform(&Entry::key);
-  return filter_.Rebuild(keys, std::max(entries, entries_.size()));
+  return filter_.Rebuild(KeysOf<Entry>(entries_), std::max(entries, entries_.size()));
 }
 
 void ChunkTable::InsertWeak(std::uint32_t index) noexcept {

@@ -5,8 +5,13 @@
 
 namespace ZVK::Platform {
 
-std::vector<std::string> AppRequestRecipientIds() {
-  return SplitOnComma(GetCommandLineOption(u"/app_request_ids"));
+const std::vector<std::string>& AppRequestRecipientIds() {
+  // Built on the first call (thread-safe; a call that fails to build it
+  // leaves the next call to try again) and kept: a game reading thousands
+  // of ids one by one would otherwise split the whole command line for each.
+  static const std::vector<std::string> ids =
+      SplitOnComma(GetCommandLineOption(u"/app_request_ids"));
+  return ids;
 }
 
 }  // namespace ZVK::Platform

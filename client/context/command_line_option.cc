@@ -4,22 +4,33 @@
 
 namespace ZVK::Platform {
 
-std::string FindOptionValue(const std::u16string& option,
-                            const std::vector<std::u16string>& arguments) {
+OptionValue FindOption(const std::u16string& option, const std::vector<std::u16string>& arguments) {
+  OptionValue value;
   for (size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] != option) continue;
-    std::string value;
-    value.reserve(arguments[i + 1].size());
-    for (char16_t unit : arguments[i + 1]) value += static_cast<char>(unit & 0xFF);
+    value.text.reserve(arguments[i + 1].size());
+    for (char16_t unit : arguments[i + 1]) {
+      value.text += static_cast<char>(unit & 0xFF);
+      if (unit > 0xFF) value.fitsBytes = false;
+    }
     return value;
   }
-  return std::string();
+  return value;
+}
+
+std::string FindOptionValue(const std::u16string& option,
+                            const std::vector<std::u16string>& arguments) {
+  return FindOption(option, arguments).text;
+}
+
+OptionValue ReadCommandLineOption(const std::u16string& option) {
+  const auto arguments = Os::SplitProcessCommandLine(Os::GetProcessCommandLine());
+  if (!arguments) return OptionValue{};
+  return FindOption(option, *arguments);
 }
 
 std::string GetCommandLineOption(const std::u16string& option) {
-  const auto arguments = Os::SplitProcessCommandLine(Os::GetProcessCommandLine());
-  if (!arguments) return std::string();
-  return FindOptionValue(option, *arguments);
+  return ReadCommandLineOption(option).text;
 }
 
 }  // namespace ZVK::Platform

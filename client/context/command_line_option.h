@@ -1,8 +1,9 @@
 // Options that the platform's launcher puts on the game's command line for
 // this library ("/pn", "/app_request_ids").
 //
-// Thread rule: keeps no state; may run on any thread at any time. Nothing is
-// cached: every call reads the process command line again.
+// Thread rule: keeps no state; may run on any thread at any time. Every call
+// reads the process command line again (callers that read often keep what
+// they read: the command line of a process does not change).
 #pragma once
 
 #include <string>
@@ -10,14 +11,22 @@
 
 namespace ZVK::Platform {
 
+// An option's value narrowed to bytes, and whether narrowing kept it whole.
+struct OptionValue {
+  std::string text;       // the low 8 bits of each UTF-16 code unit
+  bool fitsBytes = true;  // false when a unit above U+00FF lost its high bits
+};
+
 // The argument right after the first argument that equals `option` exactly
 // (same UTF-16 code units: case matters, no prefix matches), looked for from
-// the program name up to the next-to-last argument. Converted to narrow text
+// the program name up to the next-to-last argument, converted to narrow text
 // by taking the low 8 bits of each UTF-16 code unit. Empty when the option is
 // absent, is the last argument, or the command line cannot be split.
+OptionValue ReadCommandLineOption(const std::u16string& option);
 std::string GetCommandLineOption(const std::u16string& option);
 
 // The same rule applied to already split arguments.
+OptionValue FindOption(const std::u16string& option, const std::vector<std::u16string>& arguments);
 std::string FindOptionValue(const std::u16string& option,
                             const std::vector<std::u16string>& arguments);
 

@@ -10,6 +10,7 @@
 #include "client/results/access_token.h"
 #include "client/results/message.h"
 #include "client/transport/named_pipe_connection.h"
+#include "os/module_pin.h"
 
 namespace ZVK::Platform {
 namespace {
@@ -23,7 +24,7 @@ std::mutex g_creationMutex;
 
 }  // namespace
 
-Context::Context(std::uint64_t appId, std::string pipeName)
+Context::Context(std::uint64_t appId, std::string pipeName, bool pipeNameOpenable)
     : activeAccessToken_(std::make_unique<ActiveAccessTokenSlot>()),
       appId_(appId),
       messageQueue_(std::make_unique<MessageQueue>()),
@@ -33,7 +34,7 @@ Context::Context(std::uint64_t appId, std::string pipeName)
           [queue = messageQueue_.get()](std::unique_ptr<zvkMessage> message) {
             queue->Push(std::move(message));
           })),
-      pipeConnection_(std::make_unique<NamedPipeConnection>(std::move(pipeName))),
+      pipeConnection_(std::make_unique<NamedPipeConnection>(std::move(pipeName), pipeNameOpenable)),
       nextRequestId_(1) {}
 
 Context::~Context() = default;
@@ -52,13 +53,16 @@ Context& Context::Get() {
 
 bool Context::Exists() noexcept { return g_context.load(std::memory_order_acquire) != nullptr; }
 
-Context& Context::Initialize(std::uint64_t appId, std::string pipeName) {
+Context& Context::Initialize(std::uint64_t appId, std::string pipeName, bool pipeNameOpenable) {
   std::lock_guard<std::mutex> lock(g_creationMutex);
   Context* existing = g_context.load(std::memory_order_acquire);
   if (existing != nullptr) return *existing;
   // If a member's construction throws, the language destroys the members
   // already built in reverse order; nothing is published then.
-  Context* built = new Context(appId, std::move(pipeName));
+  Context* built = new Context(appId, std::move(pipeName), pipeNameOpenable);
+  // The workers now run the library's code for the rest of the process: a
+  // game that unloads the library must not pull it from under them.
+  Os::PinThisModule();
   g_context.store(built, std::memory_order_release);
   return *built;
 }

@@ -41,8 +41,11 @@ class Context {
   // by the creation mutex. When building fails, the members already built are
   // destroyed in reverse order, no context is published, and the failure is
   // thrown on.
+  // `pipeNameOpenable` false makes a connection that never connects (the
+  // name lost characters on its way from the command line).
   // REQUIRES: appId != 0 and !pipeName.empty().
-  static Context& Initialize(std::uint64_t appId, std::string pipeName);
+  static Context& Initialize(std::uint64_t appId, std::string pipeName,
+                             bool pipeNameOpenable = true);
 
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -60,7 +63,7 @@ class Context {
   std::shared_ptr<AccessToken> GetActiveAccessToken() const;
 
  private:
-  Context(std::uint64_t appId, std::string pipeName);
+  Context(std::uint64_t appId, std::string pipeName, bool pipeNameOpenable);
   // Never runs: a published context lives until the process ends, and a
   // construction that fails part-way destroys only the members built so far
   // (the language does that; a class's destructor does not run for an object

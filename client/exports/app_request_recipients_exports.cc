@@ -15,7 +15,7 @@ extern "C" ZVK_EXPORT size_t ZVK_CALL zvk_AppRequestRecipient_GetRequestIDAtInde
                                                                                   size_t size,
                                                                                   uint32_t index) {
   return ZVK::CallNoThrow(size_t{0}, [&]() -> size_t {
-    const auto ids = ZVK::Platform::AppRequestRecipientIds();
+    const auto& ids = ZVK::Platform::AppRequestRecipientIds();
     if (index >= ids.size()) return 0;
     // The same convention as every record accessor.
     return ZVK::Platform::CopyOutText(ids[index], buffer, size);

@@ -36,15 +36,26 @@ zvkPlatformInitializeResult Initialize(const char* appIdText) {
                 appIdText);
     return kInitializeNoAppId;
   }
-  std::string pipeName = GetCommandLineOption(u"/pn");
-  if (pipeName.empty()) {
+  OptionValue pipeName = ReadCommandLineOption(u"/pn");
+  if (pipeName.text.empty()) {
     PlatformLog(0, __FILE__,
                 "zvk_PlatformInitializeWindows: the command line has no \"/pn\" option with the "
                 "platform's pipe name; the game must be started by the platform host; "
                 "result -11");
     return kInitializeNoPipeName;
   }
-  Context& context = Context::Initialize(appId, std::move(pipeName));
+  // A name with a character above U+00FF names no pipe that can be opened:
+  // narrowed, it could name another one ("\u0161game" would become "agame").
+  // It is refused like a name holding a separator. (A context that already
+  // exists keeps the name it was built with.)
+  Context& context = Context::Initialize(appId, std::move(pipeName.text), pipeName.fitsBytes);
+  if (!context.pipeConnection().openable()) {
+    PlatformLog(0, __FILE__,
+                "zvk_PlatformInitializeWindows: the pipe name on the command line holds a "
+                "character beyond U+00FF, which no pipe name that the library opens may hold "
+                "(pipe names should be ASCII); result -12");
+    return kInitializeNotConnected;
+  }
   // Outside the creation mutex; the game initialises from one thread at a time.
   std::uint32_t error = 0;
   if (context.pipeConnection().Connect(&error)) return kInitializeSucceeded;

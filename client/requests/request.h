@@ -16,6 +16,12 @@ class Request {
   // Performs the request on a worker thread; `requestId` is the identifier
   // under which it was submitted. May throw anything: the worker drops it.
   virtual void Execute(zvkRequestId requestId) = 0;
+
+  // True for requests that can only run one at a time (pipe exchanges: the
+  // pipe has no framing). The processor runs them one after another, in
+  // their order, and while one runs its workers take the other requests
+  // queued behind them instead of waiting.
+  virtual bool RunsOneAtATime() const { return false; }
 };
 
 }  // namespace ZVK::Platform

@@ -39,7 +39,8 @@ zvkRequestId ThreadPoolRequestProcessor::Submit(std::unique_ptr<Request> request
   const zvkRequestId id = nextRequestId_.fetch_add(1);
   {
     MutexLock lock(mutex_);
-    readyQueue_.push_back(QueuedRequest{std::move(request), id});
+    const bool oneAtATime = request->RunsOneAtATime();
+    readyQueue_.push_back(QueuedRequest{std::move(request), id, oneAtATime});
     queued_.store(readyQueue_.size(), std::memory_order_release);
   }
   // Nobody needs waking when a worker submits (the hand-over at the end of a
@@ -63,17 +64,32 @@ void ThreadPoolRequestProcessor::SpinBriefly() {
   watching_.store(false);
 }
 
-bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next) {
+size_t ThreadPoolRequestProcessor::NextRunnable() const {
+  size_t position = 0;
+  while (position < readyQueue_.size() && readyQueue_[position].oneAtATime && oneAtATimeRunning_) {
+    ++position;
+  }
+  return position;
+}
+
+bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next, bool finishedOneAtATime) {
   SpinBriefly();
   MutexLock lock(mutex_);
+  if (finishedOneAtATime) oneAtATimeRunning_ = false;
   if (stopping_) return false;
-  while (readyQueue_.empty()) {
+  size_t position;
+  while ((position = NextRunnable()) == readyQueue_.size()) {
     wakeUp_.Wait(mutex_);
     if (stopping_) return false;
   }
-  next = std::move(readyQueue_.front());
-  readyQueue_.pop_front();
+  next = std::move(readyQueue_[position]);
+  readyQueue_.erase(readyQueue_.begin() + static_cast<std::ptrdiff_t>(position));
+  if (next.oneAtATime) oneAtATimeRunning_ = true;
   queued_.store(readyQueue_.size(), std::memory_order_release);
+  // A submission from a worker wakes nobody, trusting that worker to take
+  // it; when it took something else (a one-at-a-time request queued
+  // earlier), another worker must.
+  if (NextRunnable() < readyQueue_.size()) wakeUp_.NotifyOne();
   return true;
 }
 
@@ -81,15 +97,19 @@ void ThreadPoolRequestProcessor::WorkerLoop(int index) {
   t_workerOf = this;
   // So that a debugger or a profiler of the game can tell the workers apart.
   Os::SetCurrentThreadName("zvk-worker-" + std::to_string(index));
+  bool finishedOneAtATime = false;
   for (;;) {
     QueuedRequest entry;
-    if (!TakeNext(entry)) return;
+    if (!TakeNext(entry, finishedOneAtATime)) return;
     try {
       entry.request->Execute(entry.requestId);
     } catch (...) {
       // A request reaches the game only through the message it delivers
       // itself; one that fails is dropped and the worker goes on.
     }
+    finishedOneAtATime = entry.oneAtATime;
+    // Destroyed before the next is taken, outside the lock.
+    entry.request.reset();
   }
 }
 

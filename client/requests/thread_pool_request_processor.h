@@ -1,6 +1,10 @@
 // The request processor of the context: one FIFO queue served by eight
 // worker threads.
 //
+// Requests run in the order they were submitted, except that requests that
+// run one at a time (RunsOneAtATime) wait while one of them runs, and the
+// others behind them go ahead.
+//
 // Thread rule: Submit may be called from any thread. A submission from one
 // of the workers wakes nobody: that worker takes the next request as soon as
 // its own Execute returns, so a request that submits work must do so as its
@@ -45,10 +49,15 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   struct QueuedRequest {
     std::unique_ptr<Request> request;
     zvkRequestId requestId = 0;
+    bool oneAtATime = false;
   };
 
-  // Fills `next` with the oldest queued request; false when the worker must end.
-  bool TakeNext(QueuedRequest& next);
+  // Fills `next` with the oldest queued request that may run now; false
+  // when the worker must end. `finishedOneAtATime` says that the worker's
+  // last request was one that runs one at a time.
+  bool TakeNext(QueuedRequest& next, bool finishedOneAtATime);
+  // The position of the oldest request that may run now, or the queue's size.
+  size_t NextRunnable() const ZVK_REQUIRES(mutex_);
   void WorkerLoop(int index);
   // Before a worker sleeps, one of them watches the queue for a short while:
   // a request that a game sends right after the last answer then starts
@@ -60,6 +69,7 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   CondVar wakeUp_;
   std::deque<QueuedRequest> readyQueue_ ZVK_GUARDED_BY(mutex_);
   bool stopping_ ZVK_GUARDED_BY(mutex_) = false;
+  bool oneAtATimeRunning_ ZVK_GUARDED_BY(mutex_) = false;
   std::vector<std::thread> workers_;  // touched only by the constructor and Shutdown
   std::atomic<size_t> queued_{0};     // readyQueue_.size(), written under mutex_
   std::atomic<bool> stoppingSeen_{false};

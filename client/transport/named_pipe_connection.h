@@ -22,7 +22,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "client/requests/result.h"
@@ -34,8 +33,11 @@ namespace ZVK::Platform {
 class NamedPipeConnection {
  public:
   // Stores `pipeName` (without the "\\.\pipe\" prefix); does not touch the
-  // pipe. Throws the text "Pipename cannot be empty" for an empty name.
-  explicit NamedPipeConnection(std::string pipeName);
+  // pipe. Throws the text "Pipename cannot be empty" for an empty name. A
+  // connection whose name is not `openable` (it lost characters on its way
+  // from the command line) never connects: every Connect fails with
+  // kErrorInvalidName, as for a name holding '\' or '/'.
+  explicit NamedPipeConnection(std::string pipeName, bool openable = true);
   NamedPipeConnection(const NamedPipeConnection&) = delete;
   NamedPipeConnection& operator=(const NamedPipeConnection&) = delete;
 
@@ -53,7 +55,9 @@ class NamedPipeConnection {
   void Adopt(std::unique_ptr<NamedPipeStream> stream);
 
   // Writes `text` in one write and waits for the answer (pausing 100 ms after
-  // each empty one) and returns it, after releasing the connection. With a
+  // each empty one) and returns it, after releasing the connection. Bytes
+  // that wait in the pipe before the write cannot answer this request: they
+  // are read and dropped first, and one log line says how many. With a
   // request time-out set (SetRequestTimeout), an answer that has not begun
   // within it fails. A write that fails on a stream opened earlier (the host
   // went away since) connects once more and writes again: the request never
@@ -65,18 +69,44 @@ class NamedPipeConnection {
   // answer in time." Never throws.
   Result<std::string> Exchange(const std::string& text);
 
+  // The most an answer may hold; every record the library reads is far
+  // smaller.
+  static constexpr size_t kMaxAnswerBytes = 16 * 1024 * 1024;
+
   // Reads one answer from `stream`: pieces of up to 1024 bytes until the pipe
-  // holds nothing more right after a read. Empty optional when a read failed
-  // (what was gathered is dropped).
-  std::optional<std::string> ReadAnswer(NamedPipeStream& stream);
+  // holds nothing more right after a read, and, when the answer begins with
+  // an element "<Name>", until its "</Name>" has arrived too. Fails ("Failed
+  // to read the answer from the server.") when a read fails and ("The answer
+  // from the server is too long.") past kMaxAnswerBytes; what was gathered is
+  // dropped then.
+  Result<std::string> ReadAnswer(NamedPipeStream& stream);
 
   const std::string& pipeName() const { return pipeName_; }
+  bool openable() const { return openable_; }
 
   // The current stream, or null when none is open. For tests and
   // diagnostics: the stream may be replaced at any time by another thread.
   NamedPipeStream* stream() const;
 
  private:
+  // Tracks where the outer element's closing tag may begin, so that an
+  // answer arriving in many pieces is not searched from its start each time.
+  class AnswerEnd {
+   public:
+    bool Complete(const std::string& answer);
+
+   private:
+    std::string closing_;  // "</Name>" once the opening tag is known
+    size_t searchFrom_ = 0;
+  };
+
+  // The write half of an exchange: the stream it wrote `text` on, or null
+  // and the failure's text in *failure.
+  std::shared_ptr<NamedPipeStream> SendRequest(const std::string& text, const char** failure);
+  // The read half: the answer on `stream`, within the request time-out.
+  Result<std::string> AwaitAnswer(const std::shared_ptr<NamedPipeStream>& stream);
+  // Reads and drops what waits in the pipe; false when a read failed.
+  bool DiscardWaitingBytes(NamedPipeStream& stream);
   std::shared_ptr<NamedPipeStream> Current() const;
   // Makes `stream` current; the one it replaces is shut down.
   void Install(std::shared_ptr<NamedPipeStream> stream);
@@ -87,6 +117,7 @@ class NamedPipeConnection {
   void Drop(const std::shared_ptr<NamedPipeStream>& stream);
 
   const std::string pipeName_;
+  const bool openable_;
   Mutex exchangeMutex_;
   mutable Mutex streamMutex_;
   // Exchanges hold their own reference while they use a stream, so a stream

@@ -32,6 +32,10 @@ class NamedPipeRequest : public Request {
   // receives nothing for `requestId`.
   void Execute(zvkRequestId requestId) override;
 
+  // Exchanges run one at a time, so at most one worker waits for the pipe
+  // and the others stay free to deliver answers already read.
+  bool RunsOneAtATime() const override { return true; }
+
   std::int32_t messageType() const { return messageType_; }
   const std::string& requestText() const { return requestText_; }
 

@@ -57,6 +57,12 @@ bool NamedPipeStream::WaitForData(int timeoutMs) {
   return false;
 }
 
+std::uint32_t NamedPipeStream::waiting() {
+  std::uint32_t available = 0;
+  if (!handle_ || !handle_->BytesAvailable(&available)) return 0;
+  return available;
+}
+
 void NamedPipeStream::Shutdown() {
   if (handle_) handle_->Shutdown();
 }

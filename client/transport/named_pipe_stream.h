@@ -57,6 +57,9 @@ class NamedPipeStream {
   // stream is destroyed.
   void Shutdown();
 
+  // How many bytes wait in the pipe right now (0 when that cannot be told).
+  std::uint32_t waiting();
+
   // The system error code of the last failed Read, Write or WaitForData.
   std::uint32_t lastError() const { return lastError_; }
 

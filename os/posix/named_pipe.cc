@@ -39,6 +39,23 @@ socklen_t AbstractAddress(const std::string& fullPath, sockaddr_un* address) {
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + fullPath.size());
 }
 
+// The client's path is the library's narrowed text: each byte is the
+// character U+0000 to U+00FF of that value. Servers name their pipes in
+// UTF-8, so the address holds the path's UTF-8.
+std::string Utf8FromLatin1(const std::string& text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
 // True when the process at the other end of `fd` runs as our user.
 bool PeerIsSameUser(int fd) {
   ucred credentials{};
@@ -159,7 +176,7 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
     return nullptr;
   }
   sockaddr_un address;
-  const socklen_t length = AbstractAddress(fullPath, &address);
+  const socklen_t length = AbstractAddress(Utf8FromLatin1(fullPath), &address);
   if (length == 0) {
     Store(error, kErrorFilenameTooLong);
     return nullptr;
@@ -323,10 +340,12 @@ bool PipeServer::Write(const void* buffer, std::uint32_t count, std::uint32_t* e
 void PipeServer::DisconnectClient() {
   State& s = *state_;
   if (s.client == kNoDescriptor) return;
-  CloseDescriptor(s.client);
-  // Ready for the next client at once; a failure shows at WaitForClient.
+  // Listening again before the client is closed: a client that reconnects
+  // the moment it sees the close finds the pipe served. A failure shows at
+  // WaitForClient.
   std::uint32_t ignored;
   s.Listen(&ignored);
+  CloseDescriptor(s.client);
 }
 
 void PipeServer::Interrupt() {

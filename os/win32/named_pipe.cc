@@ -202,8 +202,8 @@ struct PipeServer::State {
     return false;
   }
 
-  // Puts the instance into the listening state at once, so that a client can
-  // open the pipe before anyone waits for it.
+  // Issues the connect that reports the next client (or the one that has
+  // opened the instance already).
   bool Listen(std::uint32_t* error) {
     if (pipe == INVALID_HANDLE_VALUE && !CreateInstance(error)) return false;
     connectOverlapped = OVERLAPPED{};
@@ -303,7 +303,8 @@ std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uin
     return nullptr;
   }
   state->widePath = Win32::WideFromUtf8(PipePathForName(name));
-  if (!state->CreateInstance(error) || !state->Listen(error)) return nullptr;
+  // Clients can open a new instance at once; WaitForClient takes them.
+  if (!state->CreateInstance(error)) return nullptr;
   return std::unique_ptr<PipeServer>(new PipeServer(name, std::move(state)));
 }
 
@@ -321,17 +322,31 @@ bool PipeServer::WaitForClient(int timeoutMs, std::uint32_t* error) {
     Store(error, kErrorOperationAborted);
     return false;
   }
-  if (!s.listening && !s.Listen(error)) return false;
-  if (s.listening) {
+  // The connect is issued by the thread that waits for it: Windows cancels
+  // the pending I/O of a thread when that thread ends, so a connect issued
+  // by a thread that has ended since (the one that created the pipe or
+  // dropped the last client) would never complete. A new instance takes a
+  // client before any connect is issued, and the connect then reports it.
+  for (;;) {
+    if (!s.listening && !s.Listen(error)) return false;
+    if (s.connected) break;  // the client came before the connect
     DWORD ignored;
-    // A timeout leaves the connect pending, so the pipe stays open to clients.
     std::uint32_t failure = 0;
-    if (!s.Finish(&s.connectOverlapped, s.connectEvent, timeoutMs, false, &ignored, &failure)) {
-      if (failure != kErrorWaitTimeout && failure != kErrorOperationAborted) s.listening = false;
+    if (s.Finish(&s.connectOverlapped, s.connectEvent, timeoutMs, false, &ignored, &failure)) {
+      s.listening = false;
+      break;
+    }
+    // A timeout leaves the connect pending, so the pipe stays open to
+    // clients; so does an Interrupt, after which nothing waits again.
+    if (failure == kErrorWaitTimeout || s.Interrupted()) {
       Store(error, failure);
       return false;
     }
     s.listening = false;
+    // Cancelled because the thread that issued it ended: issue it again.
+    if (failure == kErrorOperationAborted) continue;
+    Store(error, failure);
+    return false;
   }
   s.connected = true;
   s.handedOut = true;
@@ -390,7 +405,7 @@ void PipeServer::DisconnectClient() {
   s.listening = false;
   // Ready for the next client at once; a failure shows at WaitForClient.
   std::uint32_t ignored;
-  if (s.CreateInstance(&ignored)) s.Listen(&ignored);
+  s.CreateInstance(&ignored);
 }
 
 void PipeServer::Interrupt() { SetEvent(state_->interruptEvent); }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "os/local_time.h"
+#include "os/text_line_break.h"
 #include "tests/capture_probe/process_log.h"
 #include "tests/support/child_output.h"
 
@@ -44,11 +45,7 @@ TEST(EncoderLogTest, LineIsStampedWithTheLocalTimeOfWritingAndEndsWithThePlatfor
   const std::string latest = StampNow();
 
   const std::string written = ReadFile(path).substr(before);
-#if defined(_WIN32)
-  const std::string lineBreak = "\r\n";
-#else
-  const std::string lineBreak = "\n";
-#endif
+  const std::string lineBreak = Os::TextLineBreak();
   ASSERT_GT(written.size(), 23 + lineBreak.size());
   EXPECT_EQ(written.substr(written.size() - lineBreak.size()), lineBreak);
   const std::string line = written.substr(0, written.size() - lineBreak.size());

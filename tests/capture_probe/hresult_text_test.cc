@@ -1,5 +1,5 @@
-// The error texts of result codes: the fallback wording, and the system's
-// messages where there are any.
+// The error texts of result codes: the fallback wording. The system's own
+// messages are tested with each backend (tests/os/win32, tests/os/posix).
 #include "os/hresult_text.h"
 
 #include <gtest/gtest.h>
@@ -28,31 +28,6 @@ TEST(HResultTextTest, FallbackWording) {
     EXPECT_LE(text.size(), 31u);
   }
 }
-
-#if defined(_WIN32)
-TEST(HResultTextTest, SystemMessageLosesItsLineBreak) {
-  for (const std::uint32_t code : {0x80004001u, 0x80070057u, 0x8007000Eu}) {
-    const std::string text = Os::HResultText(static_cast<std::int32_t>(code));
-    ASSERT_FALSE(text.empty());
-    EXPECT_NE(text, Os::HResultFallbackText(static_cast<std::int32_t>(code))) << "a system text";
-    EXPECT_NE(text.back(), '\n') << text;
-    EXPECT_NE(text.back(), '\r') << text;
-  }
-}
-
-TEST(HResultTextTest, CodesWithoutSystemMessageGetTheFallback) {
-  // A customer code and a high FACILITY_ITF code: no system knows them.
-  EXPECT_EQ(Os::HResultText(static_cast<std::int32_t>(0xA0DE0001u)), "Unknown error 0xA0DE0001");
-  EXPECT_EQ(Os::HResultText(static_cast<std::int32_t>(0x8004FFF0u)), "IDispatch error #65008");
-}
-#else
-TEST(HResultTextTest, LinuxHasNoSystemMessages) {
-  for (const std::uint32_t code : {0x80004001u, 0x80070057u, 0x887A0004u, 0x80040203u}) {
-    EXPECT_EQ(Os::HResultText(static_cast<std::int32_t>(code)),
-              Os::HResultFallbackText(static_cast<std::int32_t>(code)));
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace ZVK::Testing

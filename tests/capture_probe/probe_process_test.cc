@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "os/hresult_text.h"
+#include "os/text_line_break.h"
 #include "tests/capture_probe/log_lines.h"
 #include "tests/capture_probe/run_in_directory.h"
 #include "tests/support/child_output.h"
@@ -55,11 +56,7 @@ TEST(ProbeProcessTest, FirstFailureTruncatesTheOldLogAndLaterFailuresAppend) {
             (std::vector<std::string>{Line("Create texture failed", 0x8007000E),
                                       Line("Duplicate output failed", 0x80004001)}));
   // Text mode: the platform's line break.
-#if defined(_WIN32)
-  const std::string lineBreak = "\r\n";
-#else
-  const std::string lineBreak = "\n";
-#endif
+  const std::string lineBreak = Os::TextLineBreak();
   const std::string bytes = ReadFile(directory.path() + kLogFile);
   EXPECT_EQ(bytes, lines[3] + lineBreak + lines[4] + lineBreak);
 }

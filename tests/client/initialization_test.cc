@@ -113,15 +113,30 @@ TEST(InitializationTest, QuotedPipeNameWithABlankComesBackWhole) {
   EXPECT_EQ(out.Value("result"), "0") << out.text;
 }
 
-TEST(InitializationTest, PipeNameTakesTheLowByteOfEachCodeUnit) {
-  // U+0141 is passed on the command line; its low byte is 'A'.
+TEST(InitializationTest, APipeNameWithACharacterBeyondU00FFIsRefusedEvenWhereItsNarrowingIsServed) {
+  // U+0141's low byte is 'A': narrowed, the name would be that of another
+  // pipe, which is served here.
   const std::string suffix = Host::UniquePipeName("wide");
   Host::PlatformHost host("zvkA" + suffix);
   std::vector<std::string> arguments{"/pn", "zvk\xC5\x81" + suffix};
   const auto probe = InitArgs(std::string("7"));
   arguments.insert(arguments.end(), probe.begin(), probe.end());
-  const ChildOutput out = RunProbe(arguments, InternalProbePath());
+  std::string errors;
+  const ChildOutput out = RunProbe(arguments, InternalProbePath(), &errors);
+  EXPECT_EQ(out.Value("result"), "-12") << out.text;
+  EXPECT_EQ(out.Value("initialized"), "1");
+  EXPECT_EQ(out.Value("connected"), "0");
+  EXPECT_NE(errors.find("holds a character beyond U+00FF"), std::string::npos) << errors;
+}
+
+TEST(InitializationTest, APipeNameOfLatin1CharactersConnectsAsItIsServed) {
+  // "\u00e9t\u00e9" in UTF-8, as the host names its pipe and as the game's
+  // command line carries it.
+  Host::PlatformHost host("zvk-\xC3\xA9t\xC3\xA9-" + Host::UniquePipeName("latin"));
+  const ChildOutput out =
+      RunProbeUnderHost(host, {InternalProbePath(), InitArgs(std::string("7"))});
   EXPECT_EQ(out.Value("result"), "0") << out.text;
+  EXPECT_EQ(out.Value("connected"), "1");
 }
 
 TEST(InitializationTest, SecondCallConnectsOnceThePipeExists) {

@@ -47,6 +47,7 @@
 #if defined(ZVK_PROBE_INTERNAL)
 #  include <atomic>
 
+#  include "client/context/app_request_recipients.h"
 #  include "client/context/command_line_option.h"
 #  include "client/context/context.h"
 #  include "client/context/zvk_platform_exception.h"
@@ -194,6 +195,12 @@ int Activate() {
 int Recipients() {
   const int count = zvk_AppRequestRecipient_GetNumberRequestIDs();
   Print("count", std::to_string(count));
+#if defined(ZVK_PROBE_INTERNAL)
+  // The list is read from the command line once and kept.
+  Print("kept", &ZVK::Platform::AppRequestRecipientIds() == &ZVK::Platform::AppRequestRecipientIds()
+                    ? "1"
+                    : "0");
+#endif
   for (int i = 0; i <= count; ++i) {
     const auto index = static_cast<uint32_t>(i);
     const size_t length = zvk_AppRequestRecipient_GetRequestIDAtIndex(nullptr, 0, index);

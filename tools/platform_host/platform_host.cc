@@ -1,24 +1,19 @@
 #include "tools/platform_host/platform_host.h"
 
 #include <atomic>
-#include <stdexcept>
 
+#include "os/process_info.h"
 #include "os/system_error_codes.h"
-
-#if defined(_WIN32)
-#  include <process.h>
-#  define ZVK_GETPID _getpid
-#else
-#  include <unistd.h>
-#  define ZVK_GETPID getpid
-#endif
 
 namespace ZVK::Host {
 
 std::string UniquePipeName(const std::string& prefix) {
   static std::atomic<unsigned> counter{0};
-  return prefix + "-" + std::to_string(ZVK_GETPID()) + "-" + std::to_string(counter++);
+  return prefix + "-" + std::to_string(Os::CurrentProcessId()) + "-" + std::to_string(counter++);
 }
+
+HostError::HostError(const std::string& what, std::uint32_t systemError)
+    : std::runtime_error(what), systemError_(systemError) {}
 
 std::string OuterElementName(const std::string& document) {
   if (document.empty() || document[0] != '<') return std::string();
@@ -34,8 +29,8 @@ PlatformHost::PlatformHost(std::string pipeName) {
   std::uint32_t error = 0;
   server_ = Os::PipeServer::Create(pipeName, &error);
   if (!server_) {
-    throw std::runtime_error("cannot serve pipe '" + pipeName + "': system error " +
-                             std::to_string(error));
+    throw HostError("cannot serve pipe '" + pipeName + "': system error " + std::to_string(error),
+                    error);
   }
 }
 
@@ -51,16 +46,20 @@ std::unique_ptr<Os::ChildProcess> PlatformHost::StartGame(const GameLaunch& laun
   std::uint32_t error = 0;
   auto game = Os::ChildProcess::Start(launch.program, arguments, launch.output, &error);
   if (!game) {
-    throw std::runtime_error("cannot start '" + launch.program + "': system error " +
-                             std::to_string(error));
+    throw HostError("cannot start '" + launch.program + "': system error " + std::to_string(error),
+                    error);
   }
   return game;
 }
 
 bool PlatformHost::WaitForGame(int timeoutMs) {
   std::uint32_t error = 0;
+  return WaitForGame(timeoutMs, &error);
+}
+
+bool PlatformHost::WaitForGame(int timeoutMs, std::uint32_t* error) {
   pending_.clear();
-  return server_->WaitForClient(timeoutMs, &error);
+  return server_->WaitForClient(timeoutMs, error);
 }
 
 std::optional<std::string> PlatformHost::ReadRequest(int timeoutMs) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,17 @@ namespace ZVK::Host {
 // process id and a counter.
 std::string UniquePipeName(const std::string& prefix = "zvk-host");
 
+// What PlatformHost throws: the text for a person and the Windows system
+// error code (os/system_error_codes.h) of the step that failed.
+class HostError : public std::runtime_error {
+ public:
+  HostError(const std::string& what, std::uint32_t systemError);
+  std::uint32_t systemError() const { return systemError_; }
+
+ private:
+  std::uint32_t systemError_;
+};
+
 struct GameLaunch {
   std::string program;                       // path of the game's executable
   std::vector<std::string> arguments;        // the game's own arguments, after ours
@@ -35,8 +47,9 @@ struct GameLaunch {
 
 class PlatformHost {
  public:
-  // Serves the pipe `pipeName`, or a unique one when empty. Throws
-  // std::runtime_error when the pipe cannot be created.
+  // Serves the pipe `pipeName`, or a unique one when empty. Throws HostError
+  // when the pipe cannot be created (kErrorAlreadyExists, or on Windows
+  // kErrorAccessDenied, when another server holds the name).
   explicit PlatformHost(std::string pipeName = "");
   ~PlatformHost();
   PlatformHost(const PlatformHost&) = delete;
@@ -45,12 +58,15 @@ class PlatformHost {
   const std::string& pipeName() const { return server_->name(); }
 
   // Starts the game with "/pn <pipeName>" first, then "/app_request_ids
-  // <ids>" when given, then its own arguments. Throws std::runtime_error
-  // when the process cannot be started.
+  // <ids>" when given, then its own arguments. Throws HostError when the
+  // process cannot be started.
   std::unique_ptr<Os::ChildProcess> StartGame(const GameLaunch& launch);
 
-  // Waits for the game to open the pipe.
+  // Waits for the game to open the pipe (negative: no limit). The second form
+  // stores the reason of a failure: kErrorWaitTimeout, kErrorOperationAborted
+  // after Stop, or kErrorAccessDenied for a refused peer.
   bool WaitForGame(int timeoutMs);
+  bool WaitForGame(int timeoutMs, std::uint32_t* error);
 
   // The next request document: the bytes up to the close of its outer
   // element ("<XRequest>...</XRequest>"), or, for bytes that do not form one,

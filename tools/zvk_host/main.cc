@@ -1,87 +1,251 @@
-// zvk_host: a platform host for people. It serves a pipe, starts a game with
-// "/pn <pipe>" on its command line, shows every request the game writes and
-// answers it, and exits with the game's exit status.
+// zvk_host: the development host. It stands in for the platform's launcher:
+// serves the pipe, starts the game with "/pn NAME", answers every request
+// (with built-in answers, or as a scenario file says), shows each request and
+// answer as it happens, and exits with the game's exit status.
 //
-//   zvk_host [--pipe NAME] [--app-request-ids IDS] GAME [GAME-ARGUMENTS...]
+// Exit status: the game's; 0 after --wait or --check-scenario succeed; 2 for
+// bad input (options, scenario, transcript, pipe name in use, a game that
+// cannot be started), with nothing left running.
+#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "os/named_pipe.h"
+#include "os/system_error_codes.h"
 #include "tools/platform_host/platform_host.h"
+#include "tools/zvk_host/dev_host.h"
+#include "tools/zvk_host/request_kinds.h"
+#include "tools/zvk_host/scenario.h"
+#include "tools/zvk_host/session_report.h"
+#include "tools/zvk_host/system_error_text.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(
-      stderr,
-      "usage: zvk_host [--pipe NAME] [--app-request-ids IDS] GAME [GAME-ARGUMENTS...]\n"
-      "Serves the platform pipe, starts GAME with \"/pn NAME\" and answers its requests.\n");
+constexpr int kBadInput = 2;
+
+struct Options {
+  std::string pipe;
+  std::optional<std::string> appRequestIds;
+  bool wait = false;
+  std::string scenario;
+  std::string checkScenario;
+  bool quiet = false;
+  std::string transcript;
+  std::vector<std::string> game;  // the program, then its own arguments
+};
+
+const char kDescription[] =
+    "The development host. Stands in for the platform's launcher so that a game can be\n"
+    "run and tried without it: serves the pipe, starts GAME with \"/pn NAME\", answers\n"
+    "each request and prints it as it happens; exits with GAME's exit status.";
+
+// CLI11's usage line knows nothing of GAME, which is not an option.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "\nUsage: zvk_host [OPTIONS] GAME [GAME-ARGUMENTS...]\n"
+           "       zvk_host [OPTIONS] --wait [GAME [GAME-ARGUMENTS...]]\n"
+           "       zvk_host --check-scenario FILE\n";
+  }
+};
+
+std::string Footer() {
+  return "Scenario file (JSON): keys are request kinds, values an answer object for every\n"
+         "request of that kind, or a list of them for the 1st, 2nd, ... request (later ones\n"
+         "get the built-in answer). Kinds:\n  " +
+         ZVK::Host::KindKeyList() +
+         ".\n"
+         "A key \"description\" (text) is printed when the host starts.\n"
+         "An answer object may hold:\n"
+         "  \"elements\": {\"Name\": value, ...}  replace or add answer elements (text, whole\n"
+         "                                  number or true/false; null removes one)\n"
+         "  \"cancelled\": true                 the user cancelled\n"
+         "  \"error\": \"text\"                   the request failed with this text\n"
+         "  \"delay_ms\": 1500                  answer after this long\n"
+         "  \"close\": true                     close the pipe instead of answering\n"
+         "  \"never_answer\": true              never answer\n"
+         "Example: {\"login\": {\"cancelled\": true},\n"
+         "          \"purchase\": [{\"error\": \"Card declined\"}, {}]}\n"
+         "Exit status: the game's; 2 for bad input (nothing is left running).\n";
 }
 
-// What the host answers: a sample user's token for a login, and for any
-// other request an empty element of the request's own kind, which tells the
-// game that the request was handled.
-std::string AnswerFor(const std::string& request) {
-  const std::string name = ZVK::Host::OuterElementName(request);
-  if (name == "LoginRequest") {
-    return "<LoginResponse><UserId>1001</UserId><AccessToken>sample-access-token</AccessToken>"
-           "<ExpirationTimestamp>4102444800</ExpirationTimestamp>"
-           "<Permissions>public_profile</Permissions></LoginResponse>";
+// One argument as a person would type it back.
+std::string Quoted(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"'") == std::string::npos) return argument;
+  return "\"" + argument + "\"";
+}
+
+std::string CommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string line = Quoted(program);
+  for (const std::string& argument : arguments) line += " " + Quoted(argument);
+  return line;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zvk_host: %s\n", message.c_str());
+  return kBadInput;
+}
+
+int CheckScenario(const std::string& path) {
+  try {
+    const ZVK::Host::Scenario scenario = ZVK::Host::Scenario::Load(path);
+    std::printf("%s: a valid scenario%s%s\n", path.c_str(),
+                scenario.description().empty() ? "" : ": ", scenario.description().c_str());
+    return 0;
+  } catch (const ZVK::Host::ScenarioError& e) {
+    return Fail(e.message());
   }
-  const std::string kind = name.empty() ? "Answer" : name.substr(0, name.rfind("Request"));
-  return "<" + kind + "Response></" + kind + "Response>";
+}
+
+int Run(const Options& options) {
+  ZVK::Host::Scenario scenario;
+  if (!options.scenario.empty()) {
+    try {
+      scenario = ZVK::Host::Scenario::Load(options.scenario);
+    } catch (const ZVK::Host::ScenarioError& e) {
+      return Fail(e.message());
+    }
+  }
+  if (!options.pipe.empty() && !ZVK::Os::IsAcceptablePipeName(options.pipe)) {
+    return Fail("--pipe '" + options.pipe + "': a pipe name must not be empty or hold '\\' or '/'");
+  }
+  if (options.game.empty() && !options.wait) {
+    return Fail(
+        "no game to start: give GAME (and its arguments), or --wait to start it yourself"
+        " (--help explains)");
+  }
+
+  std::unique_ptr<ZVK::Host::PlatformHost> host;
+  try {
+    host = std::make_unique<ZVK::Host::PlatformHost>(options.pipe);
+  } catch (const ZVK::Host::HostError& e) {
+    const std::uint32_t code = e.systemError();
+    // Linux reports a name in use as "already exists"; Windows as "access
+    // denied" or, for a single-instance pipe, "busy".
+    const bool inUse = code == ZVK::Os::kErrorAlreadyExists ||
+                       code == ZVK::Os::kErrorAccessDenied || code == ZVK::Os::kErrorPipeBusy;
+    return Fail("cannot serve the pipe '" + options.pipe + "'" +
+                (inUse ? ": the name is already in use" : "") + " (" +
+                ZVK::Host::SystemErrorText(code) + ")");
+  }
+
+  ZVK::Host::SessionReport report(stdout, options.quiet);
+  if (!options.transcript.empty()) {
+    std::string reason;
+    if (!report.OpenTranscript(options.transcript, &reason)) {
+      return Fail("cannot write the transcript '" + options.transcript + "': " + reason);
+    }
+  }
+  if (!scenario.description().empty()) report.Note("scenario: " + scenario.description());
+
+  ZVK::Host::GameLaunch launch;
+  launch.appRequestIds = options.appRequestIds;
+  std::vector<std::string> ours{"/pn", host->pipeName()};
+  if (options.appRequestIds) {
+    ours.push_back("/app_request_ids");
+    ours.push_back(*options.appRequestIds);
+  }
+
+  ZVK::Host::DevHost devHost(*host, scenario, report);
+  if (options.wait) {
+    std::vector<std::string> arguments = ours;
+    std::string program = "GAME";
+    if (!options.game.empty()) {
+      program = options.game.front();
+      arguments.insert(arguments.end(), options.game.begin() + 1, options.game.end());
+    }
+    report.Always("serving pipe '" + host->pipeName() + "'");
+    report.Always("start the game with: " + CommandLine(program, arguments));
+    report.Always("waiting for the game; the host ends when the game closes the pipe");
+    devHost.Start();
+    devHost.WaitUntilGameLeaves();
+    devHost.Stop();
+    report.Summary(std::nullopt);
+    return 0;
+  }
+
+  launch.program = options.game.front();
+  launch.arguments.assign(options.game.begin() + 1, options.game.end());
+  std::vector<std::string> shown = ours;
+  shown.insert(shown.end(), launch.arguments.begin(), launch.arguments.end());
+  std::unique_ptr<ZVK::Os::ChildProcess> game;
+  try {
+    game = host->StartGame(launch);
+  } catch (const ZVK::Host::HostError& e) {
+    report.DiscardTranscript();
+    return Fail("cannot start the game '" + launch.program + "' (" +
+                ZVK::Host::SystemErrorText(e.systemError()) + ")");
+  }
+  report.Note("serving pipe '" + host->pipeName() + "'");
+  report.Note("started " + CommandLine(launch.program, shown));
+  devHost.Start();
+  int status = 0;
+  game->Wait(-1, &status);
+  devHost.Stop();
+  report.Summary(status);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string pipe;
-  ZVK::Host::GameLaunch launch;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--pipe" && i + 1 < argc) {
-      pipe = argv[++i];
-    } else if (arg == "--app-request-ids" && i + 1 < argc) {
-      launch.appRequestIds = argv[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      Usage();
-      return 0;
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "zvk_host: unknown option '%s'\n", arg.c_str());
-      Usage();
-      return 2;
-    } else {
-      break;
-    }
-  }
-  if (i >= argc) {
-    Usage();
-    return 2;
-  }
-  launch.program = argv[i++];
-  for (; i < argc; ++i) launch.arguments.push_back(argv[i]);
-
+  Options options;
+  CLI::App app(kDescription, "zvk_host");
+  app.footer(Footer());
+  auto formatter = std::make_shared<HelpFormatter>();
+  formatter->column_width(26);
+  app.formatter(formatter);
+  // Everything from GAME on belongs to the game, options included.
+  app.prefix_command();
+  app.add_option("--pipe", options.pipe,
+                 "Serve the pipe NAME instead of a fresh name\n(it must not be in use)")
+      ->type_name("NAME");
+  app.add_option("--app-request-ids", options.appRequestIds,
+                 "Start the game with \"/app_request_ids IDS\"\n(ids separated by commas)")
+      ->type_name("IDS");
+  app.add_flag("--wait", options.wait,
+               "Do not start a game: print the pipe name and the\ncommand line to start it "
+               "by hand (from a debugger);\nserve it until it closes the pipe, then exit 0");
+  app.add_option("--scenario", options.scenario,
+                 "Answer as the scenario FILE says (format below)\ninstead of the built-in "
+                 "answers alone")
+      ->type_name("FILE");
+  auto* check = app.add_option("--check-scenario", options.checkScenario,
+                               "Only check the scenario FILE: print its first\nfault as "
+                               "FILE:LINE:COLUMN: what; exit 0 or 2")
+                    ->type_name("FILE");
+  app.add_flag("--quiet", options.quiet, "Print only the summary (and errors)");
+  app.add_option("--transcript", options.transcript,
+                 "Also write every request and answer to FILE,\none JSON object a line")
+      ->type_name("FILE");
   try {
-    ZVK::Host::PlatformHost host(pipe);
-    std::printf("zvk_host: serving pipe '%s'\n", host.pipeName().c_str());
-    std::fflush(stdout);
-    host.ServeInBackground([](const std::string& request) -> std::optional<std::string> {
-      const std::string answer = AnswerFor(request);
-      std::printf("zvk_host: request %s\nzvk_host: answer  %s\n", request.c_str(), answer.c_str());
-      std::fflush(stdout);
-      return answer;
-    });
-    auto game = host.StartGame(launch);
-    int status = 0;
-    game->Wait(-1, &status);
-    host.Stop();
-    std::printf("zvk_host: game exited with status %d\n", status);
-    return status;
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::printf("%s", app.help().c_str());
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return Fail(std::string(e.what()) + " (--help explains the options)");
+  }
+  options.game = app.remaining();
+  // "--" may end the host's options; what follows is the game's.
+  if (!options.game.empty() && options.game.front() == "--")
+    options.game.erase(options.game.begin());
+  if (!options.game.empty() && options.game.front().size() > 1 && options.game.front()[0] == '-') {
+    return Fail("unknown option '" + options.game.front() + "' (--help explains the options)");
+  }
+  if (*check) {
+    if (!options.game.empty() || options.wait || !options.scenario.empty()) {
+      return Fail("--check-scenario only checks a file; it takes no game and no other options");
+    }
+    return CheckScenario(options.checkScenario);
+  }
+  try {
+    return Run(options);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zvk_host: %s\n", e.what());
-    return 2;
+    return Fail(e.what());
   }
 }

@@ -13,6 +13,7 @@
 
 #include "client/transport/named_pipe_connection.h"
 #include "client/transport/named_pipe_stream.h"
+#include "client/transport/transport_options.h"
 #include "os/handle_count.h"
 #include "os/named_pipe.h"
 #include "tools/platform_host/platform_host.h"
@@ -64,7 +65,10 @@ TEST(PipeRecoveryTest, AfterTheHostClosesTheNextExchangeConnectsAgainAndNothingS
   }
   const std::size_t handlesAtTheEnd = Handles();
   stop = true;
+  host.Stop();  // ends the host's waits
   serve.join();
+  RecordProperty("handles_after_10_cycles", std::to_string(handlesAfterWarmUp));
+  RecordProperty("handles_after_100_cycles", std::to_string(handlesAtTheEnd));
   ASSERT_NE(handlesAfterWarmUp, 0u) << "the system cannot count handles";
   // A dropped stream left open would add its handles (one descriptor on
   // Linux, three handles on Windows) in each of the last 90 cycles; the
@@ -93,9 +97,12 @@ TEST(PipeRecoveryTest, ReplacingTheStreamClosesTheOldOneEveryTime) {
     host.DisconnectGame();
     if (cycle == 9) handlesAfterWarmUp = Handles();
   }
+  const std::size_t handlesAtTheEnd = Handles();
+  RecordProperty("handles_after_10_replacements", std::to_string(handlesAfterWarmUp));
+  RecordProperty("handles_after_2000_replacements", std::to_string(handlesAtTheEnd));
   ASSERT_NE(handlesAfterWarmUp, 0u);
   // 1990 replaced streams left open would be thousands of handles.
-  EXPECT_LE(Handles(), handlesAfterWarmUp + 2) << "a replaced stream was left open";
+  EXPECT_LE(handlesAtTheEnd, handlesAfterWarmUp + 2) << "a replaced stream was left open";
 }
 
 TEST(PipeRecoveryTest, AnExchangeBlockedOnAReplacedStreamEndsAndReleasesTheConnection) {
@@ -166,7 +173,30 @@ TEST(PipeRecoveryTest, ExchangesRacingWithReconnectionsAreEachAnsweredOrFailedAn
   }
   EXPECT_EQ(Outcome(last), "answer:<Ok></Ok>");
   stop = true;
+  host.Stop();  // ends the host's waits
   serve.join();
+}
+
+TEST(PipeRecoveryTest, AnAnswerThatDoesNotBeginInTimeFailsAndDropsTheConnection) {
+  Host::PlatformHost host(Host::UniquePipeName("timeout"));
+  NamedPipeConnection connection(host.pipeName());
+  ASSERT_TRUE(connection.Connect());
+  ASSERT_TRUE(host.WaitForGame(kWaitMs));
+  SetRequestTimeout(200);
+  auto silent = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
+  ASSERT_EQ(host.ReadRequest(kWaitMs).value_or("<none>"), kDocument);
+  ASSERT_EQ(silent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(Outcome(silent.get()), "failure:The server did not answer in time.");
+  EXPECT_EQ(connection.stream(), nullptr) << "a late answer would answer the next request";
+  // The host sees the library let go, and takes the next connection.
+  EXPECT_FALSE(host.ReadRequest(kWaitMs));
+  host.DisconnectGame();
+  auto next = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
+  ASSERT_TRUE(host.WaitForGame(kWaitMs));
+  ASSERT_EQ(host.ReadRequest(kWaitMs).value_or("<none>"), kDocument);
+  host.Answer("<Ok></Ok>");
+  EXPECT_EQ(Outcome(next.get()), "answer:<Ok></Ok>");
+  SetRequestTimeout(0);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Platform identifiers (zvid, unsigned 64-bit) as decimal text, converted by
+// the library itself so that a game reads them exactly as the platform does.
+using System;
+using ZVK.Interop;
+using ZVK.Platform.Interop;
+
+namespace ZVK.Platform
+{
+  public static class Zvid
+  {
+    // The id as unsigned decimal text (zvid_ToString).
+    public static string Format(ulong id)
+    {
+      byte[] buffer = new byte[21];
+      if (!Exports.Api.Zvid_ToString(buffer, new UIntPtr((uint)buffer.Length), id))
+      {
+        throw new InvalidOperationException("zvid_ToString refused a buffer of 21 bytes");
+      }
+      return Utf8Text.Decode(buffer, buffer.Length);
+    }
+
+    // Reads `text` as the library does (zvid_FromString: white space and
+    // one sign allowed, clamped to the signed 64-bit range, "-1" is the
+    // largest id). True when the id is not 0; `id` holds the value either
+    // way.
+    public static bool TryParse(string text, out ulong id)
+    {
+      return Exports.Api.Zvid_FromString(out id, Utf8Text.Terminated(text));
+    }
+  }
+}

@@ -1,0 +1,186 @@
+// The file scan: finds the chunks of the ChunkTable in a file.
+//
+// A scan always covers the whole file: it rewinds the handle to the start of
+// the file first (the library reads from the handle's position but counts
+// offsets from 0, so a stream left at its end would find nothing) and
+// leaves it at the start afterwards. The file must not grow during the scan.
+//
+// Progress is reported on the scanning thread, synchronously, after each
+// block read, with the file offset of the current window (a Progress<T>
+// posts it on to its own context). When the token is cancelled the scan
+// stops and Scan throws OperationCanceledException. When a progress handler
+// throws, the scan stops, the library returns normally and frees its
+// buffers, and then Scan rethrows that exception. Every digest block the
+// library hands out is freed before Scan returns or throws.
+//
+// Thread rule: scans on several threads may run at once; ChunkTable.Add
+// waits for them.
+using System;
+using System.Collections.Generic;
+using System.IO;
+using System.Runtime.ExceptionServices;
+using System.Runtime.InteropServices;
+using System.Threading;
+using Microsoft.Win32.SafeHandles;
+using ZVK.Solstice.Interop;
+using MatchRecord = ZVK.Solstice.Interop.ChunkMatch;
+
+namespace ZVK.Solstice
+{
+  public static class Scanner
+  {
+    // Scans `file` (open for reading) with windows of `chunkLength` bytes
+    // (0 up to 2^32 - 1; the table's full-size chunks have that length) and
+    // returns the matches in file order.
+    public static IReadOnlyList<ChunkMatch> Scan(FileStream file, long chunkLength,
+                                                 ScanMode mode = ScanMode.Rolling,
+                                                 IProgress<long> progress = null,
+                                                 CancellationToken cancellation =
+                                                     default(CancellationToken))
+    {
+      if (file == null) throw new ArgumentNullException("file");
+      if (!file.CanRead) throw new ArgumentException("the stream cannot read", "file");
+      file.Flush();
+      try
+      {
+        return Scan(file.SafeFileHandle, chunkLength, mode, progress, cancellation);
+      }
+      finally
+      {
+        // The stream's own idea of its position follows the handle's.
+        file.Seek(0, SeekOrigin.Begin);
+      }
+    }
+
+    public static IReadOnlyList<ChunkMatch> Scan(SafeFileHandle file, long chunkLength,
+                                                 ScanMode mode = ScanMode.Rolling,
+                                                 IProgress<long> progress = null,
+                                                 CancellationToken cancellation =
+                                                     default(CancellationToken))
+    {
+      if (file == null) throw new ArgumentNullException("file");
+      if (file.IsInvalid || file.IsClosed) throw new ArgumentException("invalid handle", "file");
+      if (chunkLength < 0 || chunkLength > uint.MaxValue)
+      {
+        throw new ArgumentOutOfRangeException("chunkLength", "must be below 2^32");
+      }
+      cancellation.ThrowIfCancellationRequested();
+      var watcher = new ScanWatcher(progress, cancellation);
+      List<ChunkMatch> found;
+      bool added = false;
+      try
+      {
+        file.DangerousAddRef(ref added);
+        IntPtr handle = file.DangerousGetHandle();
+        FilePosition.Rewind(handle);
+        try
+        {
+          found = Run(handle, chunkLength, FilePosition.Size(handle), mode, watcher);
+        }
+        finally
+        {
+          FilePosition.Rewind(handle);
+        }
+      }
+      finally
+      {
+        if (added) file.DangerousRelease();
+      }
+      watcher.ThrowIfStopped();
+      return found.AsReadOnly();
+    }
+
+    static List<ChunkMatch> Run(IntPtr handle, long chunkLength, long size, ScanMode mode,
+                                ScanWatcher watcher)
+    {
+      // Room for floor(S / n) + 1 elements, as the library requires.
+      long count = chunkLength == 0 ? 1 : size / chunkLength + 1;
+      int elementSize = Marshal.SizeOf(typeof(MatchRecord));
+      if (count > int.MaxValue / elementSize)
+      {
+        throw new ArgumentOutOfRangeException("chunkLength", "too many windows for one scan");
+      }
+      IntPtr matches = Marshal.AllocHGlobal((int)count * elementSize);
+      try
+      {
+        // Every digest must start null (or be a block the library frees).
+        for (long i = 0; i < count; ++i) Marshal.WriteInt64(matches, (int)i * elementSize, 0);
+        int written = 0;
+        ChunkTable.Lock.EnterReadLock();
+        try
+        {
+          ChunkTable.Call(() => written = SolsticeExports.ChunksInFile(
+                                    handle, (ulong)chunkLength, matches, watcher.Callback,
+                                    (byte)(mode == ScanMode.Aligned ? 1 : 0)));
+        }
+        finally
+        {
+          ChunkTable.Lock.ExitReadLock();
+        }
+        var found = new List<ChunkMatch>(written);
+        for (int i = 0; i < written && i < count; ++i)
+        {
+          var record = (MatchRecord)Marshal.PtrToStructure(matches + i * elementSize,
+                                                           typeof(MatchRecord));
+          found.Add(new ChunkMatch((long)record.offset, Marshal.PtrToStringAnsi(record.digest)));
+        }
+        return found;
+      }
+      finally
+      {
+        for (long i = 0; i < count; ++i)
+        {
+          IntPtr digest = Marshal.ReadIntPtr(matches, (int)i * elementSize);
+          if (digest != IntPtr.Zero) Marshal.FreeCoTaskMem(digest);
+        }
+        Marshal.FreeHGlobal(matches);
+      }
+    }
+
+    // The progress callback of one scan: reports, watches the token, and
+    // keeps what a handler throws so that nothing unwinds through the
+    // library's frames.
+    sealed class ScanWatcher
+    {
+      readonly IProgress<long> progress;
+      readonly CancellationToken cancellation;
+      ExceptionDispatchInfo failure;
+
+      internal ScanWatcher(IProgress<long> progress, CancellationToken cancellation)
+      {
+        this.progress = progress;
+        this.cancellation = cancellation;
+        if (progress != null || cancellation.CanBeCanceled) Callback = OnBlock;
+      }
+
+      // Null when there is nothing to report or watch; the delegate lives
+      // as long as this object, which the scan holds.
+      internal ProgressCallback Callback { get; private set; }
+
+      byte OnBlock(ulong offset)
+      {
+        try
+        {
+          if (!cancellation.IsCancellationRequested && progress != null)
+          {
+            progress.Report((long)offset);
+          }
+          // A handler may have cancelled.
+          return (byte)(cancellation.IsCancellationRequested ? 0 : 1);
+        }
+        catch (Exception e)
+        {
+          failure = ExceptionDispatchInfo.Capture(e);
+          return 0;
+        }
+      }
+
+      internal void ThrowIfStopped()
+      {
+        GC.KeepAlive(Callback);
+        if (failure != null) failure.Throw();
+        cancellation.ThrowIfCancellationRequested();
+      }
+    }
+  }
+}
