@@ -1,6 +1,7 @@
-// Games under valgrind's memcheck, each against a host of ours in this
-// process: the probe game's login round trip through the shipped library,
-// and a small load of every kind of request from 16 game threads. Memcheck
+// Games under valgrind's memcheck: the probe game's login round trip through
+// the shipped library and a small load of every kind of request from 16 game
+// threads, each against a host in this process, and the sample game's whole
+// run under the development host. Memcheck
 // runs with --error-exitcode=1, so a game that ends with status 0 made no
 // memory error and leaked nothing definitely; the game's own output shows
 // that the round trips happened.
@@ -76,6 +77,22 @@ TEST(MemcheckTest, LoadOfEveryKindFromSixteenThreadsIsClean) {
   EXPECT_EQ(out.Value("delivered"), "400") << out.text;
   EXPECT_EQ(out.Value("wrong_record"), "0") << out.text;
   EXPECT_EQ(out.Value("app_events_confirmed"), "1") << out.text;
+}
+
+TEST(MemcheckTest, SampleGameUnderTheDevelopmentHostIsClean) {
+  // The host starts the wrapper that CMake made beside this test, which runs
+  // the sample game under memcheck; the host exits with the game's status.
+  Os::ChildProcessOptions options;
+  options.stderrPath = TempPath("zvk-memcheck");
+  std::string report;
+  const ChildOutput out =
+      RunChild(Os::ExecutableDirectory() + Os::ProgramFileName("zvk_host"),
+               {"--app-request-ids", "11,22", Os::ExecutableDirectory() + "memcheck_sample_game",
+                "--timeout", "120"},
+               options, &report, 280000);
+  ExpectClean(out, report);
+  EXPECT_NE(out.text.find("sample game: every request has its answer"), std::string::npos)
+      << out.text;
 }
 
 }  // namespace
