@@ -8,6 +8,8 @@ packages=(cmake g++ g++-multilib mingw-w64 wine64 wine32:i386 libssl-dev libssl-
           clang-14 clang-format-14 libcli11-dev nlohmann-json3-dev libfuzzer-14-dev
           mono-mcs mono-runtime libmono-system-core4.0-cil libmono-posix4.0-cil
           nunit-console libnunit-cil-dev llvm-14)
+# valgrind's memcheck runs the end-to-end tests once more (tests/memcheck).
+packages+=(valgrind)
 
 # The Windows builds compile libcrypto from Debian's OpenSSL source package
 # (scripts/build-openssl-mingw.sh), which needs a source entry for the release
