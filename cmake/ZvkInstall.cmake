@@ -83,6 +83,7 @@ if(WIN32)
               --objdump ${CMAKE_OBJDUMP} --dll $<TARGET_FILE:${target}> --out ${def}
       COMMAND ${ZVK_LLVM_DLLTOOL} -m ${machine} -d ${def} -D ${name}.dll -l ${lib}
       DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/dll_exports_def.py
+              ${PROJECT_SOURCE_DIR}/cmake/pe_exports.py
       COMMENT "Module-definition file and MSVC import library of ${name}.dll"
       VERBATIM)
     list(APPEND msvc_files ${def} ${lib})

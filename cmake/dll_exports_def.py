@@ -9,26 +9,9 @@ DLL exports and the same DLL always gives the same file.
 """
 import argparse
 import os
-import re
-import subprocess
 import sys
 
-
-def export_names(objdump, dll):
-    out = subprocess.run([objdump, "-p", dll], check=True, capture_output=True,
-                         text=True).stdout
-    names = []
-    in_table = False
-    for line in out.splitlines():
-        if "[Ordinal/Name Pointer] Table" in line:
-            in_table = True
-            continue
-        if in_table:
-            m = re.match(r"\s*\[\s*\d+\]\s+(\S+)", line)
-            if not m:
-                break
-            names.append(m.group(1))
-    return names
+from pe_exports import pe_export_names
 
 
 def main():
@@ -38,7 +21,7 @@ def main():
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
-    names = export_names(args.objdump, args.dll)
+    names = pe_export_names(args.objdump, args.dll)
     if not names:
         print(f"{args.dll}: no exports found", file=sys.stderr)
         return 1

@@ -10,7 +10,12 @@ exported under exactly that name, and nothing else may be exported.
 import argparse
 import re
 import subprocess
+import os
 import sys
+
+# The export table reader that the build's .def files come from.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+from pe_exports import pe_export_names  # noqa: E402
 
 DECLARATION = re.compile(
     r"\b(?:ZVK|SOLSTICE|CAPTURE_PROBE)_EXPORT\b[^;{}]*?\b(?:ZVK|SOLSTICE|CAPTURE_PROBE)_CALL\s+(\w+)\s*\(")
@@ -38,20 +43,7 @@ def exported_elf(nm, library):
 
 
 def exported_pe(objdump, library):
-    out = subprocess.run([objdump, "-p", library], check=True,
-                         capture_output=True, text=True).stdout
-    names = set()
-    in_table = False
-    for line in out.splitlines():
-        if "[Ordinal/Name Pointer] Table" in line:
-            in_table = True
-            continue
-        if in_table:
-            m = re.match(r"\s*\[\s*\d+\]\s+(\S+)", line)
-            if not m:
-                break
-            names.add(m.group(1))
-    return names
+    return set(pe_export_names(objdump, library))
 
 
 def main():
