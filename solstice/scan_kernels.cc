@@ -26,18 +26,7 @@ std::size_t RollAndProbePortable(const RollJob& job, const KeyFilter::View& filt
   // probes (ProbeBatch), whose loads then overlap.
   std::uint32_t wordIndexes[KeyFilter::kMaxBatch];
   std::uint32_t maskIndexes[KeyFilter::kMaxBatch];
-  std::uint32_t a = job.sumA;
-  std::uint32_t b = job.sumB;
-  for (std::size_t t = 0; t < job.count; ++t) {
-    const std::uint32_t x = job.leaving[t];
-    a += job.entering[t] - x;
-    b += a - job.n * x;
-    job.sumsA[t] = a;
-    job.sumsB[t] = b;
-    const std::uint64_t mixed = KeyFilter::Mix(a & 0xFFFFFF, b & 0xFFFFFF);
-    wordIndexes[t] = static_cast<std::uint32_t>(mixed >> 32) & filter.indexMask;
-    maskIndexes[t] = static_cast<std::uint32_t>(mixed >> 20) & (KeyFilter::kBitMaskCount - 1);
-  }
+  RollOneByOne(job, filter, 0, job.sumA, job.sumB, wordIndexes, maskIndexes);
   return ProbeBatch(filter, wordIndexes, maskIndexes, job.count, job.possible);
 }
 

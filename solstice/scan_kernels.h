@@ -55,6 +55,25 @@ extern const ScanKernels kPortableKernels;
 extern const ScanKernels kSse2Kernels;
 extern const ScanKernels kAvx2Kernels;
 
+// Rolls the windows [from, job.count) of `job` one at a time from the sums
+// `a` and `b` of the window before `from`, storing each window's sums and
+// filter indexes: the whole batch on the portable path, the tail that does
+// not fill a vector on the others.
+inline void RollOneByOne(const RollJob& job, const KeyFilter::View& filter, std::size_t from,
+                         std::uint32_t a, std::uint32_t b, std::uint32_t* wordIndexes,
+                         std::uint32_t* maskIndexes) {
+  for (std::size_t t = from; t < job.count; ++t) {
+    const std::uint32_t x = job.leaving[t];
+    a += job.entering[t] - x;
+    b += a - job.n * x;
+    job.sumsA[t] = a;
+    job.sumsB[t] = b;
+    const std::uint64_t mixed = KeyFilter::Mix(a & 0xFFFFFF, b & 0xFFFFFF);
+    wordIndexes[t] = static_cast<std::uint32_t>(mixed >> 32) & filter.indexMask;
+    maskIndexes[t] = static_cast<std::uint32_t>(mixed >> 20) & (KeyFilter::kBitMaskCount - 1);
+  }
+}
+
 // The probe of one window's sums, shared by every path's last stage.
 inline bool FilterMayHold(const KeyFilter::View& filter, std::uint32_t wordIndex,
                           std::uint32_t maskIndex) {

@@ -125,18 +125,9 @@ ZVK_AVX2 std::size_t RollAndProbeAvx2(const RollJob& job, const KeyFilter::View&
                         _mm256_and_si256(words, indexMask));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(maskIndexes + t), masks);
   }
-  std::uint32_t lastA = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(a));
-  std::uint32_t lastB = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(b));
-  for (; t < job.count; ++t) {
-    const std::uint32_t x = job.leaving[t];
-    lastA += job.entering[t] - x;
-    lastB += lastA - job.n * x;
-    job.sumsA[t] = lastA;
-    job.sumsB[t] = lastB;
-    const std::uint64_t mixed = KeyFilter::Mix(lastA & 0xFFFFFF, lastB & 0xFFFFFF);
-    wordIndexes[t] = static_cast<std::uint32_t>(mixed >> 32) & filter.indexMask;
-    maskIndexes[t] = static_cast<std::uint32_t>(mixed >> 20) & kMaskMax;
-  }
+  const std::uint32_t lastA = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(a));
+  const std::uint32_t lastB = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(b));
+  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, maskIndexes);
   return ProbeBatch(filter, wordIndexes, maskIndexes, job.count, job.possible);
 }
 

@@ -119,18 +119,9 @@ ZVK_SSE2 std::size_t RollAndProbeSse2(const RollJob& job, const KeyFilter::View&
     _mm_storeu_si128(reinterpret_cast<__m128i*>(wordIndexes + t), _mm_and_si128(words, indexMask));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(maskIndexes + t), masks);
   }
-  std::uint32_t lastA = Low32(a);
-  std::uint32_t lastB = Low32(b);
-  for (; t < job.count; ++t) {
-    const std::uint32_t x = job.leaving[t];
-    lastA += job.entering[t] - x;
-    lastB += lastA - job.n * x;
-    job.sumsA[t] = lastA;
-    job.sumsB[t] = lastB;
-    const std::uint64_t mixed = KeyFilter::Mix(lastA & 0xFFFFFF, lastB & 0xFFFFFF);
-    wordIndexes[t] = static_cast<std::uint32_t>(mixed >> 32) & filter.indexMask;
-    maskIndexes[t] = static_cast<std::uint32_t>(mixed >> 20) & kMaskMax;
-  }
+  const std::uint32_t lastA = Low32(a);
+  const std::uint32_t lastB = Low32(b);
+  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, maskIndexes);
   return ProbeBatch(filter, wordIndexes, maskIndexes, job.count, job.possible);
 }
 
