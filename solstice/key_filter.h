@@ -2,13 +2,17 @@
 // the table" for almost every weak key a scan meets, so that the scan pays a
 // hash-table lookup only for the rare window that may match.
 //
-// A blocked Bloom filter: a 64-bit word per key (per two keys in large
-// tables, see Resize), three bits set in it. Word and bits come from A and B
-// multiplied by odd constants. The key's low 24 bits are A, the window's
-// byte sum, which clusters around 127.5 times the window length, so
-// indexing by the raw key would filter almost nothing; the multiplications
-// spread every bit of A and B over the high bits. With three of 64 bits per key,
-// well under 0.1 % of the keys not in the table get through.
+// A blocked Bloom filter over the key's low 16 bits of A and of B: a 32-bit
+// word per key, split into four bytes, one bit set in each byte (a filter
+// of four partitions of eight bits, the bits chosen by three bits of a
+// hash per byte). The scan's vector kernels roll A and B in 16-bit lanes
+// and compute a byte's bit with one table shuffle, so this shape is what
+// keeps their per-window work small; keys that differ only above bit 15 of
+// A or B share a word and its bits, which costs false positives (about one
+// in 2^31 keys) but never a miss.
+//
+// Sized at two words per key (capacity rounded up to a power of two): well
+// under 0.1 % of the windows not in the table get through.
 //
 // No false negatives: every key added answers true. A filter that could not
 // get its memory lets every key through, which only costs speed.
@@ -17,41 +21,22 @@
 // that grows key by key rebuilds it only each time its size doubles.
 //
 // Thread rule: const methods may run on any number of threads at once;
-// Rebuild must run alone.
+// Rebuild and Insert must run alone.
 #pragma once
 
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "os/large_memory.h"
 
 namespace ZVK::Platform {
-
-struct KeyFilterMasks {
-  static constexpr std::size_t kCount = 1024;
-  // Mask i has three distinct bits, drawn from a fixed pseudo-random
-  // sequence: three bits per key instead of two make false positives about
-  // five times rarer at the same size.
-  static constexpr std::array<std::uint64_t, kCount> Make() {
-    std::array<std::uint64_t, kCount> masks{};
-    std::uint64_t state = 0x2545F4914F6CDD1Dull;
-    for (std::size_t i = 0; i < kCount; ++i) {
-      std::uint64_t mask = 0;
-      while (std::popcount(mask) < 3) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        mask |= std::uint64_t{1} << (state >> 58);
-      }
-      masks[i] = mask;
-    }
-    return masks;
-  }
-};
 
 class KeyFilter {
  public:
   // Starts empty: no key may be in it.
   KeyFilter();
+  KeyFilter(const KeyFilter&) = delete;
+  KeyFilter& operator=(const KeyFilter&) = delete;
 
   // Replaces the contents with `keys` (count of them), sized for at least
   // `count` keys. On running out of memory the filter lets every key through
@@ -69,68 +54,75 @@ class KeyFilter {
   std::size_t capacity() const { return capacity_; }
   // Whether the filter lets every key through (it could not get memory).
   bool passesEverything() const { return passesEverything_; }
-  std::size_t memoryUse() const { return words_.capacity() * sizeof(std::uint64_t); }
+  std::size_t memoryUse() const { return words_.size() * sizeof(std::uint32_t); }
 
   // Adds one key. A filter that passes everything stays so.
   void Insert(std::uint64_t key) {
-    const std::uint64_t mixed = Mix(key);
-    words_[(mixed >> 32) & indexMask_] |= kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
+    if (passesEverything_) return;
+    const std::uint32_t hash = HashOfKey(key);
+    words_.data()[hash >> shift_] |= BitsOf(hash);
   }
 
   // Asks the processor to bring the word of `key` into the cache.
-  void Prefetch(std::uint64_t key) const {
-    __builtin_prefetch(&words_[(Mix(key) >> 32) & indexMask_]);
-  }
+  void Prefetch(std::uint64_t key) const { __builtin_prefetch(&read_[HashOfKey(key) >> shift_]); }
 
   bool MayContain(std::uint64_t key) const {
-    const std::uint64_t mixed = Mix(key);
-    const std::uint64_t mask = kBitMasks[(mixed >> 20) & (kBitMaskCount - 1)];
-    return (words_[(mixed >> 32) & indexMask_] & mask) == mask;
+    const std::uint32_t hash = HashOfKey(key);
+    const std::uint32_t bits = BitsOf(hash);
+    return (bits & ~read_[hash >> shift_]) == 0;
   }
 
   // What the batch probes of the scan kernels read (scan_kernels.h): the
-  // word of a window's key is word index (mixed >> 32) & indexMask, its mask
-  // masks[(mixed >> 20) & (kBitMaskCount - 1)], mixed being
-  // A24 * kMultiplierA + B24 * kMultiplierB. Valid until the next change.
-  // `beyondCache`: the words exceed a core's second-level cache, so a batch
-  // asks for its words ahead of its probes.
+  // word of a window is words[Hash(A, B) >> shift], its bits
+  // BitsOf(Hash(A, B)). Valid until the next change. `beyondCache`: the
+  // words exceed what the caches keep close, so a batch asks for its words
+  // ahead of its probes (for smaller filters that costs more than it
+  // saves).
   struct View {
-    const std::uint64_t* words;
-    std::uint32_t indexMask;
-    const std::uint64_t* masks;
+    const std::uint32_t* words;
+    std::uint32_t shift;
     bool beyondCache;
   };
   View view() const {
-    return View{words_.data(), static_cast<std::uint32_t>(indexMask_), kBitMasks.data(),
-                words_.size() > kWordsInSecondLevelCache};
+    return View{read_, shift_, !passesEverything_ && words_.size() > kWordsCachedWell};
   }
-  // 512 KiB of words.
-  static constexpr std::size_t kWordsInSecondLevelCache = 65536;
+  // 4 MiB of words.
+  static constexpr std::size_t kWordsCachedWell = std::size_t{1} << 20;
 
   // The largest batch a kernel probes at once.
   static constexpr std::size_t kMaxBatch = 1024;
 
-  // The mixed key: A and B (24 bits each) times odd 32-bit constants. The
-  // word index takes bits 32 and up, which depend on every bit of A and B;
-  // bits 20 to 29 choose the key's bits in its word through a mask table,
-  // which keeps variable shifts out of the probe.
-  static constexpr std::uint64_t kMultiplierA = 0x9E3779B1u;
-  static constexpr std::uint64_t kMultiplierB = 0x85EBCA77u;
-  static constexpr std::size_t kBitMaskCount = KeyFilterMasks::kCount;
-  static std::uint64_t Mix(std::uint32_t a24, std::uint32_t b24) {
-    return a24 * kMultiplierA + b24 * kMultiplierB;
+  // The hash of a window whose sums are `a` and `b` (only their low 16
+  // bits count): the 32-bit key (B16 << 16) | A16 times an odd constant,
+  // whose high bits depend on every bit of the key.
+  static constexpr std::uint32_t kHashMultiplier = 0x9E3779B1u;
+  static constexpr std::uint32_t Hash(std::uint32_t a, std::uint32_t b) {
+    return ((a & 0xFFFF) | (b << 16)) * kHashMultiplier;
   }
-  static std::uint64_t Mix(std::uint64_t key) {
-    return Mix(static_cast<std::uint32_t>(key & 0xFFFFFF), static_cast<std::uint32_t>(key >> 24));
+  static constexpr std::uint32_t HashOfKey(std::uint64_t key) {
+    return Hash(static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key >> 24));
+  }
+
+  // The four bits of a hash in its word, one per byte: the low three bits
+  // of each byte of hash * kBitsMultiplier choose that byte's bit. The word
+  // index takes the high bits of the hash itself, so the second
+  // multiplication gives keys that share a word bits of their own.
+  static constexpr std::uint32_t kBitsMultiplier = 0xC2B2AE3Du;
+  static constexpr std::uint32_t BitsOf(std::uint32_t hash) {
+    const std::uint32_t spread = hash * kBitsMultiplier;
+    return (1u << (spread & 7)) | (1u << (8 + ((spread >> 8) & 7))) |
+           (1u << (16 + ((spread >> 16) & 7))) | (1u << (24 + ((spread >> 24) & 7)));
   }
 
  private:
-  static constexpr std::array<std::uint64_t, kBitMaskCount> kBitMasks = KeyFilterMasks::Make();
-
   bool Resize(std::size_t keyCount);
+  void PassEverything();
 
-  std::vector<std::uint64_t> words_;
-  std::uint64_t indexMask_;  // words_.size() - 1, a power of two less one
+  Os::LargeBlock<std::uint32_t> words_;
+  // The words that probes read: words_, or words with every bit set once
+  // the filter passes everything.
+  const std::uint32_t* read_;
+  std::uint32_t shift_;  // 32 - log2(number of words read)
   std::size_t capacity_;
   bool passesEverything_ = false;
 };

@@ -35,7 +35,7 @@ void RollingWindow::NoteBytes(const std::uint8_t* bytes, std::size_t count) {
 void RollingWindow::Append(const std::uint8_t* bytes, std::size_t count) {
   if (count == 0) return;
   batch_->pending = false;
-  kernels_->append(bytes, count, &sumA_, &sumB_);
+  Platform::Append(*kernels_, bytes, count, &sumA_, &sumB_);
   NoteBytes(bytes, count);
   std::size_t tail = head_ + size_;
   if (tail >= capacity_) tail -= capacity_;
@@ -47,7 +47,7 @@ void RollingWindow::Append(const std::uint8_t* bytes, std::size_t count) {
 
 void RollingWindow::AdoptFull(std::unique_ptr<std::uint8_t[]>* block) {
   batch_->pending = false;
-  kernels_->append(block->get(), capacity_, &sumA_, &sumB_);
+  Platform::Append(*kernels_, block->get(), capacity_, &sumA_, &sumB_);
   NoteBytes(block->get(), capacity_);
   ring_.swap(*block);
   head_ = 0;
@@ -69,16 +69,16 @@ void RollingWindow::ComputeBatch(const std::uint8_t* entering, std::size_t count
   // back to back.
   Batch& batch = *batch_;
   batch.steps = std::min({count, capacity_ - head_, KeyFilter::kMaxBatch});
-  const RollJob job{ring_.get() + head_,
-                    entering,
-                    batch.steps,
-                    static_cast<std::uint32_t>(capacity_),
-                    sumA_,
-                    sumB_,
-                    batch.sumsA,
-                    batch.sumsB,
-                    batch.possible};
+  RollJob job{ring_.get() + head_,
+              entering,
+              batch.steps,
+              static_cast<std::uint32_t>(capacity_),
+              sumA_,
+              sumB_,
+              batch.possible};
   batch.possibleCount = kernels_->rollAndProbe(job, filter.view());
+  batch.endA = job.endA;
+  batch.endB = job.endB;
   batch.nextPossible = 0;
   batch.taken = 0;
   batch.nextEntering = entering;
@@ -88,9 +88,11 @@ void RollingWindow::ComputeBatch(const std::uint8_t* entering, std::size_t count
 
 std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t count,
                                      const KeyFilter& filter, bool* stopped) {
-  // Each batch holds the sums of its steps and the filter's verdicts; the
-  // window takes the entering bytes into the ring up to the next step the
-  // filter may hold, so the ring holds the window whenever a caller looks.
+  // Each batch holds the filter's verdicts; the window takes the entering
+  // bytes into the ring up to the next step the filter may hold, so the
+  // ring holds the window whenever a caller looks. The exact sums of the
+  // bytes taken come from the bytes themselves, before the entering ones
+  // overwrite the leaving ones in the ring.
   Batch& batch = *batch_;
   std::size_t done = 0;
   *stopped = false;
@@ -107,11 +109,16 @@ std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t c
       *stopped = true;
     }
     const std::uint8_t* entering = incoming + done;
+    if (batch.taken + take == batch.steps) {
+      sumA_ = batch.endA;
+      sumB_ = batch.endB;
+    } else {
+      Platform::Roll(*kernels_, ring_.get() + head_, entering, take,
+                     static_cast<std::uint32_t>(capacity_), &sumA_, &sumB_);
+    }
     std::memcpy(ring_.get() + head_, entering, take);
     NoteBytes(entering, take);
     batch.taken += take;
-    sumA_ = batch.sumsA[batch.taken - 1];
-    sumB_ = batch.sumsB[batch.taken - 1];
     head_ += take;
     if (head_ == capacity_) head_ = 0;
     done += take;

@@ -60,8 +60,9 @@ class RollingWindow {
   // `filter` may hold, or after `count` bytes. Returns the number of bytes
   // rolled in; *stopped tells whether the filter stopped it.
   //
-  // The sums and filter verdicts are computed a batch ahead. A call that
-  // goes on where the last one stopped (incoming just behind the bytes it
+  // The filter verdicts are computed a batch ahead; the exact sums follow
+  // the bytes taken into the ring. A call that goes on where the last one
+  // stopped (incoming just behind the bytes it
   // rolled in, the same filter, the window untouched in between) uses the
   // rest of that batch instead of computing it again.
   // REQUIRES: full() and capacity() > 0; `filter` unchanged while a batch
@@ -91,13 +92,13 @@ class RollingWindow {
   std::uint32_t sumB_ = 0;
   bool anyNonZero_ = false;
 
-  // The batch computed ahead: the sums after each of its steps, the steps
-  // the filter may hold, how far the window has rolled into it, and where
-  // its next entering byte is.
+  // The batch computed ahead: the steps the filter may hold, the sums after
+  // its last step, how far the window has rolled into it, and where its
+  // next entering byte is.
   struct Batch {
-    std::uint32_t sumsA[KeyFilter::kMaxBatch];
-    std::uint32_t sumsB[KeyFilter::kMaxBatch];
     std::uint16_t possible[KeyFilter::kMaxBatch];
+    std::uint32_t endA = 0;
+    std::uint32_t endB = 0;
     std::size_t steps = 0;
     std::size_t possibleCount = 0;
     std::size_t nextPossible = 0;

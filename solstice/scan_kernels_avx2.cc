@@ -1,4 +1,4 @@
-// The AVX2 kernels: eight steps at a time. Every function here carries the
+// The AVX2 kernels: sixteen steps at a time. Every function here carries the
 // avx2 target attribute and is reached only through KernelsFor after
 // ChooseScanPath found AVX2, so the library's baseline stays what its build
 // sets.
@@ -17,11 +17,10 @@ ZVK_AVX2 __m128i AddHalves(__m256i v) {
   return _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
-ZVK_AVX2 void AppendAvx2(const std::uint8_t* bytes, std::size_t count, std::uint32_t* sumA,
-                         std::uint32_t* sumB) {
+ZVK_AVX2 void WeightedSumsAvx2(const std::uint8_t* bytes, std::size_t count,
+                               std::uint32_t* plainOut, std::uint32_t* indexedOut) {
   // As the SSE2 kernel, with steps of 32 bytes: vpsadbw gives each step's
   // sum, vpmaddwd its sum weighted by the index within the step.
-  const std::uint32_t total = static_cast<std::uint32_t>(count);
   std::uint32_t plain = 0;
   std::uint32_t indexed = 0;
   std::size_t done = 0;
@@ -63,76 +62,86 @@ ZVK_AVX2 void AppendAvx2(const std::uint8_t* bytes, std::size_t count, std::uint
     plain += bytes[i];
     indexed += static_cast<std::uint32_t>(i) * bytes[i];
   }
-  *sumB += total * *sumA + (total * plain - indexed);
-  *sumA += plain;
+  *plainOut = plain;
+  *indexedOut = indexed;
 }
 
-// Eight bytes as eight 32-bit lanes.
-ZVK_AVX2 __m256i WidenEight(const std::uint8_t* bytes) {
-  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+// Inclusive prefix sum of sixteen 16-bit lanes: within each half, then the
+// low half's total (lane 7, which `lastOfHalf` spreads over each half)
+// added to every lane of the high half.
+ZVK_AVX2 __m256i PrefixSum(__m256i v, __m256i lastOfHalf) {
+  v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+  v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+  v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+  const __m256i halfTotals = _mm256_shuffle_epi8(v, lastOfHalf);
+  return _mm256_add_epi16(v, _mm256_permute2x128_si256(halfTotals, halfTotals, 0x08));
 }
 
-// Inclusive prefix sum of eight 32-bit lanes: within each half, then the
-// low half's total added to every lane of the high half.
-ZVK_AVX2 __m256i PrefixSum(__m256i v) {
-  v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
-  v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
-  const __m256i lowTotal = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
-  return _mm256_add_epi32(v, _mm256_permute2x128_si256(lowTotal, lowTotal, 0x08));
+// Lane 15 of sixteen 16-bit lanes in every lane.
+ZVK_AVX2 __m256i LastLane(__m256i v, __m256i lastOfHalf) {
+  return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, lastOfHalf), 0xFF);
 }
 
-ZVK_AVX2 std::size_t RollAndProbeAvx2(const RollJob& job, const KeyFilter::View& filter) {
+// Stores eight 32-bit lanes of windows {0..3, 8..11} and eight of windows
+// {4..7, 12..15} (as the 16-bit unpacks leave them) in window order.
+ZVK_AVX2 void StoreInOrder(std::uint32_t* at, __m256i first, __m256i second) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(first));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), _mm256_castsi256_si128(second));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8), _mm256_extracti128_si256(first, 1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 12), _mm256_extracti128_si256(second, 1));
+}
+
+ZVK_AVX2 std::size_t RollAndProbeAvx2(RollJob& job, const KeyFilter::View& filter) {
   std::uint32_t wordIndexes[KeyFilter::kMaxBatch];
-  std::uint32_t maskIndexes[KeyFilter::kMaxBatch];
-  const __m256i nVector = _mm256_set1_epi32(static_cast<int>(job.n));
-  const __m256i low24 = _mm256_set1_epi32(0xFFFFFF);
-  const __m256i multiplierA = _mm256_set1_epi32(static_cast<int>(KeyFilter::kMultiplierA));
-  const __m256i multiplierB = _mm256_set1_epi32(static_cast<int>(KeyFilter::kMultiplierB));
-  const __m256i oddLanes = _mm256_setr_epi32(0, -1, 0, -1, 0, -1, 0, -1);
-  const __m256i indexMask = _mm256_set1_epi32(static_cast<int>(filter.indexMask));
-  constexpr int kMaskMax = KeyFilter::kBitMaskCount - 1;
-  const __m256i evenMaskIndex =
-      _mm256_setr_epi32(kMaskMax, 0, kMaskMax, 0, kMaskMax, 0, kMaskMax, 0);
-  const __m256i oddMaskIndex =
-      _mm256_setr_epi32(0, kMaskMax, 0, kMaskMax, 0, kMaskMax, 0, kMaskMax);
-  const __m256i lastLane = _mm256_set1_epi32(7);
-  __m256i a = _mm256_set1_epi32(static_cast<int>(job.sumA));
-  __m256i b = _mm256_set1_epi32(static_cast<int>(job.sumB));
+  std::uint32_t bits[KeyFilter::kMaxBatch];
+  // The low 16 bits of the sums, sixteen steps at once, as in the SSE2
+  // kernel. A step's bits are one bit per byte: the low three bits of each
+  // byte of hash * kBitsMultiplier pick it from a table of the eight bits.
+  const __m256i nVector = _mm256_set1_epi16(static_cast<short>(job.n));
+  const __m256i lastOfHalf =
+      _mm256_setr_epi8(14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14,
+                       15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15);
+  const __m256i hashMultiplier = _mm256_set1_epi32(static_cast<int>(KeyFilter::kHashMultiplier));
+  const __m256i bitsMultiplier = _mm256_set1_epi32(static_cast<int>(KeyFilter::kBitsMultiplier));
+  const __m256i lowThree = _mm256_set1_epi8(7);
+  const __m256i bitOf =
+      _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                       32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+  const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(filter.shift));
+  __m256i a = _mm256_set1_epi16(static_cast<short>(job.sumA));
+  __m256i b = _mm256_set1_epi16(static_cast<short>(job.sumB));
   std::size_t t = 0;
-  for (; t + 8 <= job.count; t += 8) {
-    const __m256i x = WidenEight(job.leaving + t);
-    const __m256i y = WidenEight(job.entering + t);
-    const __m256i newA = _mm256_add_epi32(a, PrefixSum(_mm256_sub_epi32(y, x)));
-    const __m256i newB =
-        _mm256_add_epi32(b, PrefixSum(_mm256_sub_epi32(newA, _mm256_mullo_epi32(x, nVector))));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.sumsA + t), newA);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.sumsB + t), newB);
-    a = _mm256_permutevar8x32_epi32(newA, lastLane);
-    b = _mm256_permutevar8x32_epi32(newB, lastLane);
-    // Even lanes, then odd lanes, as 64-bit mixed keys.
-    const __m256i a24 = _mm256_and_si256(newA, low24);
-    const __m256i b24 = _mm256_and_si256(newB, low24);
-    const __m256i even =
-        _mm256_add_epi64(_mm256_mul_epu32(a24, multiplierA), _mm256_mul_epu32(b24, multiplierB));
-    const __m256i odd = _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(a24, 32), multiplierA),
-                                         _mm256_mul_epu32(_mm256_srli_epi64(b24, 32), multiplierB));
-    const __m256i words =
-        _mm256_or_si256(_mm256_srli_epi64(even, 32), _mm256_and_si256(odd, oddLanes));
-    const __m256i masks =
-        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi64(even, 20), evenMaskIndex),
-                        _mm256_and_si256(_mm256_slli_epi64(odd, 12), oddMaskIndex));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(wordIndexes + t),
-                        _mm256_and_si256(words, indexMask));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(maskIndexes + t), masks);
+  for (; t + 16 <= job.count; t += 16) {
+    const __m256i x =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.leaving + t)));
+    const __m256i y =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.entering + t)));
+    const __m256i newA = _mm256_add_epi16(a, PrefixSum(_mm256_sub_epi16(y, x), lastOfHalf));
+    const __m256i newB = _mm256_add_epi16(
+        b, PrefixSum(_mm256_sub_epi16(newA, _mm256_mullo_epi16(x, nVector)), lastOfHalf));
+    a = LastLane(newA, lastOfHalf);
+    b = LastLane(newB, lastOfHalf);
+    const __m256i hashLow = _mm256_mullo_epi32(_mm256_unpacklo_epi16(newA, newB), hashMultiplier);
+    const __m256i hashHigh = _mm256_mullo_epi32(_mm256_unpackhi_epi16(newA, newB), hashMultiplier);
+    StoreInOrder(wordIndexes + t, _mm256_srl_epi32(hashLow, shift),
+                 _mm256_srl_epi32(hashHigh, shift));
+    const __m256i spreadLow = _mm256_mullo_epi32(hashLow, bitsMultiplier);
+    const __m256i spreadHigh = _mm256_mullo_epi32(hashHigh, bitsMultiplier);
+    StoreInOrder(bits + t, _mm256_shuffle_epi8(bitOf, _mm256_and_si256(spreadLow, lowThree)),
+                 _mm256_shuffle_epi8(bitOf, _mm256_and_si256(spreadHigh, lowThree)));
   }
-  const std::uint32_t lastA = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(a));
-  const std::uint32_t lastB = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(b));
-  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, maskIndexes);
-  return ProbeBatch(filter, wordIndexes, maskIndexes, job.count, job.possible);
+  const std::uint32_t lastA = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(a)) & 0xFFFF;
+  const std::uint32_t lastB = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(b)) & 0xFFFF;
+  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, bits);
+  // The lanes held 16 bits; the exact sums come from the bytes.
+  job.endA = job.sumA;
+  job.endB = job.sumB;
+  Roll(kAvx2Kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
+  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
 }
 
 }  // namespace
 
-const ScanKernels kAvx2Kernels = {&AppendAvx2, &RollAndProbeAvx2};
+const ScanKernels kAvx2Kernels = {&WeightedSumsAvx2, &RollAndProbeAvx2};
 
 }  // namespace ZVK::Platform

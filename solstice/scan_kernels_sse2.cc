@@ -1,9 +1,7 @@
-// The SSE2 kernels: four steps at a time. Every function here carries the
+// The SSE2 kernels: eight steps at a time. Every function here carries the
 // sse2 target attribute, so a 32-bit build whose baseline lacks SSE2 still
 // has them, and runs them only when CPUID reports SSE2.
 #include <emmintrin.h>
-
-#include <cstring>
 
 #include "solstice/scan_kernels.h"
 
@@ -14,14 +12,13 @@ namespace {
 
 ZVK_SSE2 std::uint32_t Low32(__m128i v) { return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v)); }
 
-ZVK_SSE2 void AppendSse2(const std::uint8_t* bytes, std::size_t count, std::uint32_t* sumA,
-                         std::uint32_t* sumB) {
+ZVK_SSE2 void WeightedSumsSse2(const std::uint8_t* bytes, std::size_t count,
+                               std::uint32_t* plainOut, std::uint32_t* indexedOut) {
   // Sixteen bytes per step: psadbw gives their sum, pmaddwd their sum
   // weighted by the index within the step. With s(k) the sum of step k,
   // sum(i * y) = 16 * sum(k * s(k)) + sum of the weighted sums, and
   // sum(k * s(k)) = (steps - 1) * S - T, where T adds up, at every step,
   // the sum of the steps before it.
-  const std::uint32_t total = static_cast<std::uint32_t>(count);
   std::uint32_t plain = 0;
   std::uint32_t indexed = 0;
   std::size_t done = 0;
@@ -53,80 +50,97 @@ ZVK_SSE2 void AppendSse2(const std::uint8_t* bytes, std::size_t count, std::uint
     plain += bytes[i];
     indexed += static_cast<std::uint32_t>(i) * bytes[i];
   }
-  *sumB += total * *sumA + (total * plain - indexed);
-  *sumA += plain;
+  *plainOut = plain;
+  *indexedOut = indexed;
 }
 
-// Four bytes as four 32-bit lanes.
-ZVK_SSE2 __m128i WidenFour(const std::uint8_t* bytes) {
-  std::int32_t packed;
-  std::memcpy(&packed, bytes, sizeof packed);
-  const __m128i zero = _mm_setzero_si128();
-  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+// Eight bytes as eight 16-bit lanes.
+ZVK_SSE2 __m128i WidenEight(const std::uint8_t* bytes) {
+  return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                           _mm_setzero_si128());
 }
 
-// Inclusive prefix sum of four 32-bit lanes.
+// Inclusive prefix sum of eight 16-bit lanes.
 ZVK_SSE2 __m128i PrefixSum(__m128i v) {
-  v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
-  return _mm_add_epi32(v, _mm_slli_si128(v, 8));
+  v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+  v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+  return _mm_add_epi16(v, _mm_slli_si128(v, 8));
 }
 
-// n * x per lane, modulo 2^32 (SSE2 multiplies only lanes 0 and 2 at once).
-ZVK_SSE2 __m128i TimesN(__m128i x, __m128i n) {
-  const __m128i even = _mm_mul_epu32(x, n);
-  const __m128i odd = _mm_mul_epu32(_mm_srli_si128(x, 4), n);
+// Lane 7 of eight 16-bit lanes in every lane.
+ZVK_SSE2 __m128i LastLane(__m128i v) {
+  return _mm_shuffle_epi32(_mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)),
+                           _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// The low 32 bits of v * c per lane (SSE2 multiplies only lanes 0 and 2 at
+// once).
+ZVK_SSE2 __m128i MultiplyLow(__m128i v, __m128i c) {
+  const __m128i even = _mm_mul_epu32(v, c);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_si128(v, 4), c);
   return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-ZVK_SSE2 std::size_t RollAndProbeSse2(const RollJob& job, const KeyFilter::View& filter) {
+// KeyFilter::BitsOf of four hashes: per byte of hash * kBitsMultiplier,
+// the bit its low three bits name, built one of those bits at a time (a
+// byte's 1 moves up by 1, 2 and 4 where the bit is set; it never leaves
+// its byte, so the 16-bit shifts carry nothing into the next one).
+ZVK_SSE2 __m128i BitsOf(__m128i hashes, __m128i bitsMultiplier) {
+  const __m128i spread = MultiplyLow(hashes, bitsMultiplier);
+  __m128i bits = _mm_set1_epi8(1);
+  const __m128i plane0 = _mm_set1_epi8(1);
+  const __m128i plane1 = _mm_set1_epi8(2);
+  const __m128i plane2 = _mm_set1_epi8(4);
+  __m128i set = _mm_cmpeq_epi8(_mm_and_si128(spread, plane0), plane0);
+  bits = _mm_or_si128(_mm_andnot_si128(set, bits), _mm_and_si128(set, _mm_slli_epi16(bits, 1)));
+  set = _mm_cmpeq_epi8(_mm_and_si128(spread, plane1), plane1);
+  bits = _mm_or_si128(_mm_andnot_si128(set, bits), _mm_and_si128(set, _mm_slli_epi16(bits, 2)));
+  set = _mm_cmpeq_epi8(_mm_and_si128(spread, plane2), plane2);
+  return _mm_or_si128(_mm_andnot_si128(set, bits), _mm_and_si128(set, _mm_slli_epi16(bits, 4)));
+}
+
+ZVK_SSE2 std::size_t RollAndProbeSse2(RollJob& job, const KeyFilter::View& filter) {
   std::uint32_t wordIndexes[KeyFilter::kMaxBatch];
-  std::uint32_t maskIndexes[KeyFilter::kMaxBatch];
-  // The sums, four steps at once: with d = y - x, the four new A are
-  // A + prefix(d); with e = A - n * x per step, the four new B are
-  // B + prefix(e). The word and mask of each step's key come with them.
-  const __m128i nVector = _mm_set1_epi32(static_cast<int>(job.n));
-  const __m128i low24 = _mm_set1_epi32(0xFFFFFF);
-  const __m128i multiplierA = _mm_set1_epi32(static_cast<int>(KeyFilter::kMultiplierA));
-  const __m128i multiplierB = _mm_set1_epi32(static_cast<int>(KeyFilter::kMultiplierB));
-  const __m128i oddLanes = _mm_setr_epi32(0, -1, 0, -1);
-  const __m128i indexMask = _mm_set1_epi32(static_cast<int>(filter.indexMask));
-  constexpr int kMaskMax = KeyFilter::kBitMaskCount - 1;
-  const __m128i evenMaskIndex = _mm_setr_epi32(kMaskMax, 0, kMaskMax, 0);
-  const __m128i oddMaskIndex = _mm_setr_epi32(0, kMaskMax, 0, kMaskMax);
-  __m128i a = _mm_set1_epi32(static_cast<int>(job.sumA));
-  __m128i b = _mm_set1_epi32(static_cast<int>(job.sumB));
+  std::uint32_t bits[KeyFilter::kMaxBatch];
+  // The low 16 bits of the sums, eight steps at once: with d = y - x, the
+  // eight new A are A + prefix(d); with e = A - n * x per step, the eight
+  // new B are B + prefix(e). Each step's (B << 16) | A is its key for the
+  // filter.
+  const __m128i nVector = _mm_set1_epi16(static_cast<short>(job.n));
+  const __m128i multiplier = _mm_set1_epi32(static_cast<int>(KeyFilter::kHashMultiplier));
+  const __m128i bitsMultiplier = _mm_set1_epi32(static_cast<int>(KeyFilter::kBitsMultiplier));
+  const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(filter.shift));
+  __m128i a = _mm_set1_epi16(static_cast<short>(job.sumA));
+  __m128i b = _mm_set1_epi16(static_cast<short>(job.sumB));
   std::size_t t = 0;
-  for (; t + 4 <= job.count; t += 4) {
-    const __m128i x = WidenFour(job.leaving + t);
-    const __m128i y = WidenFour(job.entering + t);
-    const __m128i newA = _mm_add_epi32(a, PrefixSum(_mm_sub_epi32(y, x)));
-    const __m128i newB = _mm_add_epi32(b, PrefixSum(_mm_sub_epi32(newA, TimesN(x, nVector))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(job.sumsA + t), newA);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(job.sumsB + t), newB);
-    a = _mm_shuffle_epi32(newA, _MM_SHUFFLE(3, 3, 3, 3));
-    b = _mm_shuffle_epi32(newB, _MM_SHUFFLE(3, 3, 3, 3));
-    // Lanes 0 and 2, then 1 and 3, as 64-bit mixed keys.
-    const __m128i a24 = _mm_and_si128(newA, low24);
-    const __m128i b24 = _mm_and_si128(newB, low24);
-    const __m128i even =
-        _mm_add_epi64(_mm_mul_epu32(a24, multiplierA), _mm_mul_epu32(b24, multiplierB));
-    const __m128i odd = _mm_add_epi64(_mm_mul_epu32(_mm_srli_si128(a24, 4), multiplierA),
-                                      _mm_mul_epu32(_mm_srli_si128(b24, 4), multiplierB));
-    const __m128i words = _mm_or_si128(_mm_srli_epi64(even, 32), _mm_and_si128(odd, oddLanes));
-    const __m128i masks = _mm_or_si128(_mm_and_si128(_mm_srli_epi64(even, 20), evenMaskIndex),
-                                       _mm_and_si128(_mm_slli_epi64(odd, 12), oddMaskIndex));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(wordIndexes + t), _mm_and_si128(words, indexMask));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(maskIndexes + t), masks);
+  for (; t + 8 <= job.count; t += 8) {
+    const __m128i x = WidenEight(job.leaving + t);
+    const __m128i y = WidenEight(job.entering + t);
+    const __m128i newA = _mm_add_epi16(a, PrefixSum(_mm_sub_epi16(y, x)));
+    const __m128i newB =
+        _mm_add_epi16(b, PrefixSum(_mm_sub_epi16(newA, _mm_mullo_epi16(x, nVector))));
+    a = LastLane(newA);
+    b = LastLane(newB);
+    const __m128i low = MultiplyLow(_mm_unpacklo_epi16(newA, newB), multiplier);
+    const __m128i high = MultiplyLow(_mm_unpackhi_epi16(newA, newB), multiplier);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + t), BitsOf(low, bitsMultiplier));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bits + t + 4), BitsOf(high, bitsMultiplier));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(wordIndexes + t), _mm_srl_epi32(low, shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(wordIndexes + t + 4), _mm_srl_epi32(high, shift));
   }
-  const std::uint32_t lastA = Low32(a);
-  const std::uint32_t lastB = Low32(b);
-  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, maskIndexes);
-  return ProbeBatch(filter, wordIndexes, maskIndexes, job.count, job.possible);
+  const std::uint32_t lastA = Low32(a) & 0xFFFF;
+  const std::uint32_t lastB = Low32(b) & 0xFFFF;
+  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, bits);
+  // The lanes held 16 bits; the exact sums come from the bytes.
+  job.endA = job.sumA;
+  job.endB = job.sumB;
+  Roll(kSse2Kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
+  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
 }
 
 }  // namespace
 
-const ScanKernels kSse2Kernels = {&AppendSse2, &RollAndProbeSse2};
+const ScanKernels kSse2Kernels = {&WeightedSumsSse2, &RollAndProbeSse2};
 
 }  // namespace ZVK::Platform

@@ -8,7 +8,7 @@ namespace ZVK::Platform {
 std::uint64_t WeakKeyOf(const std::uint8_t* data, std::size_t size) {
   std::uint32_t sumA = 0;
   std::uint32_t sumB = 0;
-  kPortableKernels.append(data, size, &sumA, &sumB);
+  Append(kPortableKernels, data, size, &sumA, &sumB);
   return ComposeWeakKey(sumA, sumB);
 }
 

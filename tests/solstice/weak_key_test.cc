@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "solstice/rolling_window.h"
 #include "solstice/scan_kernels.h"
 #include "tests/solstice/reference_scanner.h"
@@ -83,53 +87,96 @@ TEST_P(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
 }
 
 TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
-  // Lengths around the SIMD widths (4, 8, 16, 32) and their remainders.
+  // Lengths around the SIMD widths (8, 16, 32) and their remainders.
   const Platform::ScanKernels& kernels = Platform::KernelsFor(GetParam());
   const Bytes data = RandomBytes(17, 300 + Platform::KeyFilter::kMaxBatch);
   for (const std::size_t count : {0u, 1u, 7u, 15u, 16u, 31u, 33u, 100u, 255u, 256u}) {
-    std::uint32_t a = 5, b = 7, portableA = 5, portableB = 7;
-    kernels.append(data.data(), count, &a, &b);
-    Platform::kPortableKernels.append(data.data(), count, &portableA, &portableB);
-    EXPECT_EQ(a, portableA) << count;
-    EXPECT_EQ(b, portableB) << count;
+    std::uint32_t plain = 1, indexed = 2, portablePlain = 3, portableIndexed = 4;
+    kernels.weightedSums(data.data(), count, &plain, &indexed);
+    Platform::kPortableKernels.weightedSums(data.data(), count, &portablePlain, &portableIndexed);
+    EXPECT_EQ(plain, portablePlain) << count;
+    EXPECT_EQ(indexed, portableIndexed) << count;
+    // Rolling a window of 300 bytes `count` steps at once gives the sums of
+    // rolling it step by step.
+    std::uint32_t a = 0, b = 0;
+    Platform::Append(kernels, data.data(), 300, &a, &b);
+    std::uint32_t stepA = a, stepB = b;
+    for (std::size_t t = 0; t < count; ++t) {
+      const std::uint32_t x = data[t];
+      stepA += data[300 + t] - x;
+      stepB += stepA - 300 * x;
+    }
+    Platform::Roll(kernels, data.data(), data.data() + 300, count, 300, &a, &b);
+    EXPECT_EQ(a, stepA) << count;
+    EXPECT_EQ(b, stepB) << count;
   }
   // A filter that holds about one key in five of the windows rolled over.
   std::vector<std::uint64_t> keys;
   for (std::size_t at = 0; at + 300 < data.size(); at += 5) {
     keys.push_back(ReferenceWeakKey(Bytes(data.begin() + at, data.begin() + at + 300)));
   }
-  // Sized for its keys, the filter fits the caches; sized for 2^18 keys, it
+  // Sized for its keys, the filter fits the caches; sized for 2^20 keys, it
   // does not, and the batch probes prefetch its words first.
-  for (const std::size_t sizedFor : {keys.size(), std::size_t{1} << 18}) {
+  for (const std::size_t sizedFor : {keys.size(), std::size_t{1} << 20}) {
     Platform::KeyFilter filter;
     filter.Rebuild(keys, sizedFor);
     ASSERT_EQ(filter.view().beyondCache, sizedFor > keys.size());
     std::uint32_t startA = 0, startB = 0;  // the window data[0, 300)
-    Platform::kPortableKernels.append(data.data(), 300, &startA, &startB);
+    Platform::Append(Platform::kPortableKernels, data.data(), 300, &startA, &startB);
     constexpr std::size_t kMax = Platform::KeyFilter::kMaxBatch;
     for (const std::size_t count :
-         {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13}, std::size_t{64},
-          std::size_t{255}, std::size_t{256}, kMax - 1, kMax}) {
-      std::uint32_t sums[2][2][kMax];
+         {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13}, std::size_t{16},
+          std::size_t{17}, std::size_t{64}, std::size_t{255}, std::size_t{256}, kMax - 1, kMax}) {
       std::uint16_t possible[2][kMax];
       std::size_t found[2];
       const Platform::ScanKernels* sets[2] = {&kernels, &Platform::kPortableKernels};
       for (int i = 0; i < 2; ++i) {
-        const Platform::RollJob job{data.data(), data.data() + 300, count,      300,        startA,
-                                    startB,      sums[i][0],        sums[i][1], possible[i]};
+        Platform::RollJob job{data.data(), data.data() + 300, count, 300, startA,
+                              startB,      possible[i]};
         found[i] = sets[i]->rollAndProbe(job, filter.view());
+        // The sums after the last step are those of the window at count.
+        EXPECT_EQ(Platform::ComposeWeakKey(job.endA, job.endB),
+                  ReferenceWeakKey(Bytes(data.begin() + count, data.begin() + count + 300)))
+            << count;
       }
       ASSERT_EQ(found[0], found[1]) << count;
-      // Step t rolls to the window at t + 1; every fifth one is held.
-      if (count >= 5) {
-        EXPECT_GE(found[1], count / 5) << count;
-      }
+      // Step t rolls to the window at t + 1; every fifth one is held, and
+      // the filter has no false negatives.
+      std::vector<std::uint16_t> held;
       for (std::size_t t = 0; t < count; ++t) {
-        ASSERT_EQ(sums[0][0][t], sums[1][0][t]) << count << " step " << t;
-        ASSERT_EQ(sums[0][1][t], sums[1][1][t]) << count << " step " << t;
+        if ((t + 1) % 5 == 0) held.push_back(static_cast<std::uint16_t>(t));
       }
+      const std::vector<std::uint16_t> reported(possible[1], possible[1] + found[1]);
+      EXPECT_TRUE(std::includes(reported.begin(), reported.end(), held.begin(), held.end()))
+          << count;
       for (std::size_t t = 0; t < found[1]; ++t) ASSERT_EQ(possible[0][t], possible[1][t]) << count;
     }
+  }
+}
+
+TEST(KeyFilterTest, HoldsEveryKeyAddedAndFewOthers) {
+  // Keys of random windows and keys that differ from a held one only above
+  // bit 15 of A or B (they share its word and bits, so they pass); sized
+  // for the keys and grown one key at a time.
+  std::mt19937_64 random(23);
+  for (const std::size_t count : {1u, 100u, 5'000u, 70'000u}) {
+    std::vector<std::uint64_t> keys(count);
+    for (std::uint64_t& key : keys) key = random() & ((std::uint64_t{1} << 48) - 1);
+    Platform::KeyFilter filter;
+    ASSERT_TRUE(filter.Rebuild(keys, keys.size()));
+    for (const std::uint64_t key : keys) {
+      ASSERT_TRUE(filter.MayContain(key)) << count;
+      ASSERT_TRUE(filter.MayContain(key ^ (std::uint64_t{0xFF} << 16))) << count;
+      ASSERT_TRUE(filter.MayContain(key ^ (std::uint64_t{0xFF} << 40))) << count;
+    }
+    std::size_t passed = 0;
+    constexpr std::size_t kProbes = 200'000;
+    for (std::size_t i = 0; i < kProbes; ++i) {
+      passed += filter.MayContain(random() & ((std::uint64_t{1} << 48) - 1)) ? 1 : 0;
+    }
+    // Two words per key: about 0.05 % of other keys pass; a filter whose
+    // words or bits collide passes many times that.
+    EXPECT_LT(passed, kProbes / 500) << count;
   }
 }
 
