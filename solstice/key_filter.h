@@ -31,6 +31,17 @@
 
 namespace ZVK::Platform {
 
+// The bits of two bytes of a filter word, indexed by their two three-bit
+// choices (the low byte's in bits 0 to 2).
+struct KeyFilterPairBits {
+  std::uint16_t bits[64];
+  constexpr KeyFilterPairBits() : bits() {
+    for (unsigned i = 0; i < 64; ++i) {
+      bits[i] = static_cast<std::uint16_t>((1u << (i & 7)) | (1u << (8 + (i >> 3))));
+    }
+  }
+};
+
 class KeyFilter {
  public:
   // Starts empty: no key may be in it.
@@ -109,12 +120,17 @@ class KeyFilter {
   // multiplication gives keys that share a word bits of their own.
   static constexpr std::uint32_t kBitsMultiplier = 0xC2B2AE3Du;
   static constexpr std::uint32_t BitsOf(std::uint32_t hash) {
-    const std::uint32_t spread = hash * kBitsMultiplier;
-    return (1u << (spread & 7)) | (1u << (8 + ((spread >> 8) & 7))) |
-           (1u << (16 + ((spread >> 16) & 7))) | (1u << (24 + ((spread >> 24) & 7)));
+    // Two bytes at a time: their three-bit choices side by side index a
+    // table of the 64 pairs of bits.
+    const std::uint32_t choices = hash * kBitsMultiplier & 0x07070707u;
+    const std::uint32_t low = (choices & 7) | ((choices >> 5) & 0x38);
+    const std::uint32_t high = ((choices >> 16) & 7) | ((choices >> 21) & 0x38);
+    return kPairBits.bits[low] | (std::uint32_t{kPairBits.bits[high]} << 16);
   }
 
  private:
+  static constexpr KeyFilterPairBits kPairBits{};
+
   bool Resize(std::size_t keyCount);
   void PassEverything();
 

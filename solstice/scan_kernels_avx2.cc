@@ -20,30 +20,27 @@ ZVK_AVX2 __m128i AddHalves(__m256i v) {
 ZVK_AVX2 void WeightedSumsAvx2(const std::uint8_t* bytes, std::size_t count,
                                std::uint32_t* plainOut, std::uint32_t* indexedOut) {
   // As the SSE2 kernel, with steps of 32 bytes: vpsadbw gives each step's
-  // sum, vpmaddwd its sum weighted by the index within the step.
+  // sum, vpmaddubsw and vpmaddwd its sum weighted by the index within the
+  // step (a pair of bytes weighs at most 255 * (31 + 30), which fits the
+  // 16-bit sums of vpmaddubsw).
   std::uint32_t plain = 0;
   std::uint32_t indexed = 0;
   std::size_t done = 0;
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i lowWeights =
-      _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m256i highWeights =
-      _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i weights =
+      _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  const __m256i ones = _mm256_set1_epi16(1);
   __m256i stepSums = zero;     // S, four 64-bit lanes
   __m256i earlierSums = zero;  // T, four 64-bit lanes
   __m256i weighted = zero;     // eight 32-bit lanes
   const std::size_t steps = count / 32;
   for (std::size_t k = 0; k < steps; ++k) {
-    const std::uint8_t* step = bytes + 32 * k;
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(step));
-    const __m256i low =
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(step)));
-    const __m256i high =
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(step + 16)));
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * k));
     earlierSums = _mm256_add_epi64(earlierSums, stepSums);
     stepSums = _mm256_add_epi64(stepSums, _mm256_sad_epu8(v, zero));
-    weighted = _mm256_add_epi32(weighted, _mm256_add_epi32(_mm256_madd_epi16(low, lowWeights),
-                                                           _mm256_madd_epi16(high, highWeights)));
+    weighted =
+        _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), ones));
   }
   if (steps > 0) {
     const __m128i s2 = AddHalves(stepSums);
