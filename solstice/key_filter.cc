@@ -40,13 +40,14 @@ void KeyFilter::PassEverything() {
 
 bool KeyFilter::Resize(std::size_t keyCount) {
   // The capacity is the key count rounded up to a power of two; two words
-  // per key of it.
+  // per key of it, or one beyond kWordsCachedWell.
   std::size_t capacity = std::size_t{1} << kMinWordBits;
   while (capacity < keyCount && capacity <= (std::numeric_limits<std::size_t>::max() >> 2)) {
     capacity <<= 1;
   }
   unsigned wordBits = kMinWordBits;
-  while (wordBits < kMaxWordBits && (std::size_t{1} << wordBits) < 2 * capacity) ++wordBits;
+  const std::size_t wanted = 2 * capacity > kWordsCachedWell ? capacity : 2 * capacity;
+  while (wordBits < kMaxWordBits && (std::size_t{1} << wordBits) < wanted) ++wordBits;
   if (!words_.Allocate(std::size_t{1} << wordBits)) {
     PassEverything();
     return false;

@@ -12,7 +12,8 @@
 // in 2^31 keys) but never a miss.
 //
 // Sized at two words per key (capacity rounded up to a power of two): well
-// under 0.1 % of the windows not in the table get through.
+// under 0.1 % of the windows not in the table get through; filters beyond
+// 4 MiB get one word per key (about 0.2 %), see kWordsCachedWell.
 //
 // No false negatives: every key added answers true. A filter that could not
 // get its memory lets every key through, which only costs speed.
@@ -85,19 +86,15 @@ class KeyFilter {
 
   // What the batch probes of the scan kernels read (scan_kernels.h): the
   // word of a window is words[Hash(A, B) >> shift], its bits
-  // BitsOf(Hash(A, B)). Valid until the next change. `beyondCache`: the
-  // words exceed what the caches keep close, so a batch asks for its words
-  // ahead of its probes (for smaller filters that costs more than it
-  // saves).
+  // BitsOf(Hash(A, B)). Valid until the next change.
   struct View {
     const std::uint32_t* words;
     std::uint32_t shift;
-    bool beyondCache;
   };
-  View view() const {
-    return View{read_, shift_, !passesEverything_ && words_.size() > kWordsCachedWell};
-  }
-  // 4 MiB of words.
+  View view() const { return View{read_, shift_}; }
+  // 4 MiB of words: a larger filter gets one word per key instead of two.
+  // Its probes miss the last-level cache anyway, and half the words miss
+  // it less often; that pays for the extra false positives.
   static constexpr std::size_t kWordsCachedWell = std::size_t{1} << 20;
 
   // The largest batch a kernel probes at once.

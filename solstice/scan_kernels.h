@@ -113,12 +113,6 @@ inline std::size_t ProbeBatch(const KeyFilter::View& filter, const std::uint32_t
                               const std::uint32_t* bits, std::size_t count,
                               std::uint16_t* possible) {
   const std::uint32_t* words = filter.words;
-  if (filter.beyondCache) {
-    // Prefetches retire without waiting for their lines, so the whole
-    // batch's cache misses are in flight at once instead of the few that
-    // the probes' loads allow.
-    for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&words[wordIndexes[i]]);
-  }
   std::size_t found = 0;
   for (std::size_t base = 0; base < count; base += 64) {
     const std::size_t end = count - base < 64 ? count : base + 64;

@@ -115,12 +115,11 @@ TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
   for (std::size_t at = 0; at + 300 < data.size(); at += 5) {
     keys.push_back(ReferenceWeakKey(Bytes(data.begin() + at, data.begin() + at + 300)));
   }
-  // Sized for its keys, the filter fits the caches; sized for 2^20 keys, it
-  // does not, and the batch probes prefetch its words first.
+  // Sized for its keys (two words per key), and for 2^20 keys (one word
+  // per key, most of them empty).
   for (const std::size_t sizedFor : {keys.size(), std::size_t{1} << 20}) {
     Platform::KeyFilter filter;
     filter.Rebuild(keys, sizedFor);
-    ASSERT_EQ(filter.view().beyondCache, sizedFor > keys.size());
     std::uint32_t startA = 0, startB = 0;  // the window data[0, 300)
     Platform::Append(Platform::kPortableKernels, data.data(), 300, &startA, &startB);
     constexpr std::size_t kMax = Platform::KeyFilter::kMaxBatch;
@@ -156,27 +155,32 @@ TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
 
 TEST(KeyFilterTest, HoldsEveryKeyAddedAndFewOthers) {
   // Keys of random windows and keys that differ from a held one only above
-  // bit 15 of A or B (they share its word and bits, so they pass); sized
-  // for the keys and grown one key at a time.
+  // bit 15 of A or B (they share its word and bits, so they pass). Up to
+  // 2^19 keys the filter has two words per key and lets about 0.05 % of
+  // other keys through; beyond, one word per key and about 0.2 %. A filter
+  // whose words or bits collide passes many times that.
+  struct Case {
+    std::size_t keys;
+    double maxPassing;  // share of other keys
+  };
   std::mt19937_64 random(23);
-  for (const std::size_t count : {1u, 100u, 5'000u, 70'000u}) {
-    std::vector<std::uint64_t> keys(count);
+  for (const Case c : {Case{1, 0.002}, Case{100, 0.002}, Case{5'000, 0.002}, Case{70'000, 0.002},
+                       Case{600'000, 0.005}}) {
+    std::vector<std::uint64_t> keys(c.keys);
     for (std::uint64_t& key : keys) key = random() & ((std::uint64_t{1} << 48) - 1);
     Platform::KeyFilter filter;
     ASSERT_TRUE(filter.Rebuild(keys, keys.size()));
     for (const std::uint64_t key : keys) {
-      ASSERT_TRUE(filter.MayContain(key)) << count;
-      ASSERT_TRUE(filter.MayContain(key ^ (std::uint64_t{0xFF} << 16))) << count;
-      ASSERT_TRUE(filter.MayContain(key ^ (std::uint64_t{0xFF} << 40))) << count;
+      ASSERT_TRUE(filter.MayContain(key)) << c.keys;
+      ASSERT_TRUE(filter.MayContain(key ^ (std::uint64_t{0xFF} << 16))) << c.keys;
+      ASSERT_TRUE(filter.MayContain(key ^ (std::uint64_t{0xFF} << 40))) << c.keys;
     }
     std::size_t passed = 0;
     constexpr std::size_t kProbes = 200'000;
     for (std::size_t i = 0; i < kProbes; ++i) {
       passed += filter.MayContain(random() & ((std::uint64_t{1} << 48) - 1)) ? 1 : 0;
     }
-    // Two words per key: about 0.05 % of other keys pass; a filter whose
-    // words or bits collide passes many times that.
-    EXPECT_LT(passed, kProbes / 500) << count;
+    EXPECT_LT(static_cast<double>(passed), c.maxPassing * kProbes) << c.keys;
   }
 }
 
