@@ -42,7 +42,9 @@ class FileChunkScan {
   std::size_t unread() const { return unreadEnd_ - unreadBegin_; }
   bool ReadBlock();
   void Fill();
-  bool LookUp();
+  // Looks the window up; `filterPassed`: the table's filter has already
+  // let the window's key through, and is not asked again.
+  bool LookUp(bool filterPassed = false);
   bool RollThroughBuffer();
   void WindowDigest(std::uint8_t (&digest)[kDigestSize]);
   void Record(const DigestText& digest);
@@ -154,6 +156,7 @@ void FileChunkScan::Fill() {
 
 bool FileChunkScan::RollThroughBuffer() {
   while (unread() > 0) {
+    bool filterPassed = false;
     if (!window_.full()) {
       // Only after a fill that a failed read cut short: the window grows.
       window_.Append(buffer_.get() + unreadBegin_, 1);
@@ -166,26 +169,34 @@ bool FileChunkScan::RollThroughBuffer() {
       pos_ += rolled;
       // Not stopped: the filter proved every window rolled over absent.
       if (!stopped) break;
+      // Stopped: the filter may hold the window's key.
+      filterPassed = true;
     }
     windowSettled_ = false;
-    if (LookUp()) return true;
+    if (LookUp(filterPassed)) return true;
     if (boundReached_) return false;
   }
   windowSettled_ = true;
   return false;
 }
 
-bool FileChunkScan::LookUp() {
+bool FileChunkScan::LookUp(bool filterPassed) {
   const std::uint64_t key = window_.weakKey();
   windowSettled_ = true;
-  if (!table_.MayContain(key)) return false;
+  if (!filterPassed) {
+    // The weak index slot is asked for with the filter word: where the
+    // filter lets the key through, its miss is then under way already.
+    table_.Prefetch(key);
+    if (!table_.MayContain(key)) return false;
+  }
   // Only entries of the window's length are candidates; the window is
   // hashed once for all of them.
   const std::size_t k = window_.size();
-  if (!table_.HasLength(key, k)) return false;
+  const ChunkTable::Candidates candidates = table_.CandidatesOf(key, k);
+  if (!candidates) return false;
   std::uint8_t digest[kDigestSize];
   WindowDigest(digest);
-  if (!table_.Contains(key, k, digest)) return false;
+  if (!table_.Contains(candidates, key, k, digest)) return false;
   Record(FormatDigestText(digest));
   if (boundReached_) return false;
   windowSettled_ = false;

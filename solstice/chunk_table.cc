@@ -279,13 +279,18 @@ void ChunkTable::InsertStrong(std::uint32_t index) noexcept {
   }
 }
 
-bool ChunkTable::HasLength(std::uint64_t key, std::uint64_t length) const {
+void ChunkTable::Prefetch(std::uint64_t key) const {
+  filter_.Prefetch(key);
+  __builtin_prefetch(&weakSlots_[Slot(KeyHash(key), weakSlots_.size())]);
+}
+
+ChunkTable::Candidates ChunkTable::CandidatesOf(std::uint64_t key, std::uint64_t length) const {
   const std::size_t mask = weakSlots_.size() - 1;
   for (std::size_t slot = Slot(KeyHash(key), weakSlots_.size());; slot = (slot + 1) & mask) {
     const std::uint32_t held = weakSlots_[slot];
-    if (held == 0) return false;
+    if (held == 0) return Candidates(0);
     const Entry& entry = entries_[held - 1];
-    if (entry.key == key && entry.length == length) return true;
+    if (entry.key == key && entry.length == length) return Candidates(held);
   }
 }
 
@@ -302,6 +307,18 @@ bool ChunkTable::Contains(std::uint64_t key, std::uint64_t length,
       return true;
     }
   }
+}
+
+bool ChunkTable::Contains(const Candidates& candidates, std::uint64_t key, std::uint64_t length,
+                          const std::uint8_t (&digest)[kDigestSize]) const {
+  if (!candidates) return false;
+  // The first candidate has the key and the length; only a canonical text
+  // has its digest bytes (the others are zeros, which must not match).
+  const Entry& first = entries_[candidates.first_ - 1];
+  if (first.text == kCanonical && std::memcmp(first.digest, digest, kDigestSize) == 0) {
+    return true;
+  }
+  return Contains(key, length, digest);
 }
 
 std::vector<ChunkEntry> ChunkTable::Find(std::uint64_t key) const {
