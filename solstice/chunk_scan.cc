@@ -47,7 +47,7 @@ class FileChunkScan {
   bool LookUp(bool filterPassed = false);
   bool RollThroughBuffer();
   void WindowDigest(std::uint8_t (&digest)[kDigestSize]);
-  void Record(const DigestText& digest);
+  void Record(const std::uint8_t (&digest)[kDigestSize]);
   bool GoOn() { return progress_ == nullptr || progress_(pos_) != 0; }
 
   const ScanPath path_;
@@ -197,7 +197,7 @@ bool FileChunkScan::LookUp(bool filterPassed) {
   std::uint8_t digest[kDigestSize];
   WindowDigest(digest);
   if (!table_.Contains(candidates, key, k, digest)) return false;
-  Record(FormatDigestText(digest));
+  Record(digest);
   if (boundReached_) return false;
   windowSettled_ = false;
   return true;
@@ -212,7 +212,7 @@ void FileChunkScan::WindowDigest(std::uint8_t (&digest)[kDigestSize]) {
   environment_.Hash(pieces.first, pieces.firstSize, pieces.second, pieces.secondSize, digest);
 }
 
-void FileChunkScan::Record(const DigestText& digest) {
+void FileChunkScan::Record(const std::uint8_t (&digest)[kDigestSize]) {
   if (static_cast<std::uint64_t>(written_) >= maxElements_) {
     // Only a file that grew during the scan gets here: the caller was told
     // to provide maxElements_ elements, and nothing past them is written.
@@ -225,7 +225,8 @@ void FileChunkScan::Record(const DigestText& digest) {
     element.digest = nullptr;
   }
   if (void* block = environment_.AllocateText(kDigestBlockSize)) {
-    std::memcpy(block, digest.data(), kDigestTextLength + 1);
+    // Written in place: the text is made only for a block that exists.
+    WriteDigestText(digest, static_cast<char*>(block));
     element.digest = static_cast<char*>(block);
   }
   element.offset = pos_;
