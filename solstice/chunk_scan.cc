@@ -8,7 +8,11 @@
 // a window that was already looked up and has not changed since is not
 // looked up again; a window hashed once is found among any number of
 // entries of its key by its digest; and a window that is one whole block
-// takes the read buffer as its ring instead of copying it.
+// takes the read buffer as its ring instead of copying it. A window that
+// matches costs its hash and little more: its cache misses in the table
+// overlap, its digest is compared with the first entry of its key and
+// length (already in the cache) before any index, and its text is written
+// straight into the caller's block.
 #include "solstice/chunk_scan.h"
 
 #include <algorithm>

@@ -46,9 +46,8 @@ constexpr std::size_t kMaxEntries = 0xFFFFFFFEu;  // indexes plus one fit 32 bit
 
 // Slot counts are powers of two; the index takes the top bits of a 64-bit
 // hash. A weak key's own bits cluster (A is near 127.5 times the length), so
-// the key is mixed first; a digest is uniform already.
-// Every lookup takes a slot, so the slot count's power is one instruction
-// away, not a loop.
+// the key is mixed first; a digest is uniform already. Every lookup takes a
+// slot, so the power of the count is one instruction, not a loop.
 std::size_t Slot(std::uint64_t hash, std::size_t slotCount) {
   const int bits = std::countr_zero(slotCount);
   return static_cast<std::size_t>(hash >> (64 - bits));

@@ -26,10 +26,10 @@
 //
 // Thread rule: AddRecords may be called from any thread; it waits until the
 // scans that hold a lease (LeaseForScan) have ended, and new leases wait
-// for it. The lookups (MayContain, CandidatesOf, HasLength, Contains,
-// filter) may run on
-// any number of threads at once, each holding a lease for as long as it
-// uses what they return; without a lease they must not overlap AddRecords.
+// for it. The lookups (MayContain, Prefetch, CandidatesOf, HasLength,
+// Contains, filter) may run on any number of threads at once, each holding
+// a lease for as long as it uses what they return; without a lease they
+// must not overlap AddRecords.
 #pragma once
 
 #include <cstddef>
