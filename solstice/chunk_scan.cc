@@ -28,6 +28,21 @@ namespace {
 
 constexpr std::size_t kDigestBlockSize = 66;  // 64 digits, a zero byte, one spare
 
+// Whether the window's bytes are one value repeated, and which: a window
+// that rolls over a run of that value keeps exactly those bytes.
+bool OneRepeatedByte(const RollingWindow::Pieces& pieces, std::uint8_t* value) {
+  if (pieces.firstSize == 0) return false;
+  const std::uint8_t v = pieces.first[0];
+  const auto repeats = [v](const std::uint8_t* piece, std::size_t size) {
+    return size == 0 || (piece[0] == v && std::memcmp(piece, piece + 1, size - 1) == 0);
+  };
+  if (!repeats(pieces.first, pieces.firstSize) || !repeats(pieces.second, pieces.secondSize)) {
+    return false;
+  }
+  *value = v;
+  return true;
+}
+
 class FileChunkScan {
  public:
   FileChunkScan(const ChunkTable& table, ScanEnvironment& environment, std::uint64_t chunkLength,
@@ -74,6 +89,15 @@ class FileChunkScan {
   // The window was looked up (or proved absent by the filter), found
   // nothing, and has not changed since.
   bool windowSettled_ = false;
+  // The digest of the last window hashed that was one byte value repeated:
+  // a run of that value (zero padding, most often) gives the same window at
+  // every offset and after every match, and it is hashed once.
+  struct RepeatedByteDigest {
+    bool known = false;
+    std::uint8_t value = 0;
+    std::size_t size = 0;
+    std::uint8_t digest[kDigestSize];
+  } repeated_;
 };
 
 std::int32_t FileChunkScan::Run() {
@@ -213,7 +237,19 @@ void FileChunkScan::WindowDigest(std::uint8_t (&digest)[kDigestSize]) {
     return;
   }
   const RollingWindow::Pieces pieces = window_.pieces();
+  std::uint8_t value = 0;
+  const bool repeated = OneRepeatedByte(pieces, &value);
+  if (repeated && repeated_.known && repeated_.value == value && repeated_.size == window_.size()) {
+    std::memcpy(digest, repeated_.digest, kDigestSize);
+    return;
+  }
   environment_.Hash(pieces.first, pieces.firstSize, pieces.second, pieces.secondSize, digest);
+  if (repeated) {
+    repeated_.known = true;
+    repeated_.value = value;
+    repeated_.size = window_.size();
+    std::memcpy(repeated_.digest, digest, kDigestSize);
+  }
 }
 
 void FileChunkScan::Record(const std::uint8_t (&digest)[kDigestSize]) {
