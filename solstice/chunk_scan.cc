@@ -33,6 +33,11 @@ constexpr std::size_t kDigestBlockSize = 66;  // 64 digits, a zero byte, one spa
 bool OneRepeatedByte(const RollingWindow::Pieces& pieces, std::uint8_t* value) {
   if (pieces.firstSize == 0) return false;
   const std::uint8_t v = pieces.first[0];
+  // Most windows differ in their first two bytes: answered without a call.
+  const std::uint8_t next = pieces.firstSize > 1    ? pieces.first[1]
+                            : pieces.secondSize > 0 ? pieces.second[0]
+                                                    : v;
+  if (next != v) return false;
   const auto repeats = [v](const std::uint8_t* piece, std::size_t size) {
     return size == 0 || (piece[0] == v && std::memcmp(piece, piece + 1, size - 1) == 0);
   };
