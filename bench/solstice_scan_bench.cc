@@ -1,7 +1,8 @@
 // Speed of SolsticeNative's file chunk scan on 256 MiB files, at block
 // sizes of 2 KiB, 64 KiB and 1 MiB, on each code path (portable, SSE2,
-// AVX2; a path the processor lacks is skipped). Every benchmark reads a real
-// file from the page cache through the OS layer, as the export does.
+// AVX2; a path the processor lacks is skipped). Every benchmark but the
+// InMemory ones reads a real file from the page cache through the OS layer,
+// as the export does.
 //
 //   BM_RollingNoMatch   rolling scan of a file that shares nothing with the
 //                       table (the table holds the chunks of another file)
@@ -24,12 +25,19 @@
 //   BM_AddOne           adding one record per call to a table of a million
 //   BM_SameKey          a 256 KiB scan of zeros at 2 KiB with 10,000 entries
 //                       of key 0 and length 2 KiB that match nothing
+//   BM_RollingNoMatchInMemory, BM_AllChunksInMemory, BM_InsertionsInMemory
+//                       the miss, all-match and edited cases with the file
+//                       held in memory: the same reads of n bytes, each a
+//                       copy instead of a system call, and the task
+//                       allocator for the digest texts, so that the figures
+//                       are the scan's own cost
 //
 // The files are made once (deterministic content) in $ZVK_BENCH_DIR, or in
 // the temporary directory; scripts/bench-solstice.sh runs rdiff on the same
 // files and prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -435,6 +443,88 @@ void BM_SameKey(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
 }
 
+// ------------------------------------------------------ files in memory
+
+// The file's bytes in memory, read through the same interface as the file:
+// one Read call per block of n bytes, each a memcpy, and digest texts from
+// the task allocator, as OsScanEnvironment's are. Against BM_AllChunks and
+// the others this leaves out the system calls and nothing else.
+class InMemoryScanEnvironment final : public Platform::ScanEnvironment {
+ public:
+  explicit InMemoryScanEnvironment(const std::vector<std::uint8_t>& content) : content_(content) {}
+  bool QuerySize(std::uint64_t* size) override {
+    *size = content_.size();
+    return true;
+  }
+  bool Read(std::uint8_t* buffer, std::uint32_t size, std::uint32_t* bytesRead) override {
+    const std::size_t count = std::min<std::size_t>(size, content_.size() - position_);
+    std::memcpy(buffer, content_.data() + position_, count);
+    position_ += count;
+    *bytesRead = static_cast<std::uint32_t>(count);
+    return true;
+  }
+  void* AllocateText(std::size_t size) override { return Os::TaskMemAlloc(size); }
+  void FreeText(void* block) override { Os::TaskMemFree(block); }
+
+ private:
+  const std::vector<std::uint8_t>& content_;
+  std::size_t position_ = 0;
+};
+
+// The bytes of one of the benchmark files, read once.
+const std::vector<std::uint8_t>& ContentOf(const std::filesystem::path& path) {
+  static std::map<std::filesystem::path, std::vector<std::uint8_t>> contents;
+  auto& bytes = contents[path];
+  if (bytes.empty()) {
+    bytes.resize(SizeOrZero(path));
+    std::ifstream(path, std::ios::binary)
+        .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  return bytes;
+}
+
+void RunInMemoryScanBenchmark(benchmark::State& state, const std::filesystem::path& path,
+                              bool aligned, double expectedMatches, std::size_t pathArgument) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  Platform::ScanPath scanPath;
+  if (!TakePath(state, pathArgument, &scanPath)) return;
+  const auto& table = BasisTable(n);
+  const std::vector<std::uint8_t>& content = ContentOf(path);
+  std::vector<ChunkMatch> matches(content.size() / n + 1);
+  std::int32_t count = 0;
+  for (auto _ : state) {
+    InMemoryScanEnvironment environment(content);
+    count = Platform::ScanFileForChunks(table, environment, n, matches.data(), nullptr, aligned,
+                                        scanPath);
+    for (std::int32_t i = 0; i < count; ++i) {
+      Os::TaskMemFree(matches[i].digest);
+      matches[i].digest = nullptr;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
+  state.counters["matches"] = count;
+  if (expectedMatches >= 0) state.counters["expected"] = expectedMatches;
+}
+
+void BM_RollingNoMatchInMemory(benchmark::State& state) {
+  RunInMemoryScanBenchmark(state, BenchFiles().other, false, 0, 1);
+}
+
+void BM_AllChunksInMemory(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  RunInMemoryScanBenchmark(state, BenchFiles().basis, state.range(1) != 0,
+                           static_cast<double>((FileSize() + n - 1) / n), 2);
+}
+
+void BM_InsertionsInMemory(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  std::vector<bool> hit((FileSize() + n - 1) / n, false);
+  for (const auto& [offset, length] : Insertions()) hit[offset / n] = true;
+  double expected = 0;
+  for (const bool h : hit) expected += h ? 0 : 1;
+  RunInMemoryScanBenchmark(state, BenchFiles().inserted, false, expected, 1);
+}
+
 // ------------------------------------------------------------- registration
 
 constexpr std::int64_t kBlockSizes[] = {2 << 10, 64 << 10, 1 << 20};
@@ -502,6 +592,18 @@ BENCHMARK(BM_TableSize)->Apply(TableSizes)->Unit(benchmark::kMillisecond)->MinTi
 BENCHMARK(BM_LoadTable)->Arg(1'600'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AddOne)->Arg(1'000'000)->Unit(benchmark::kMicrosecond)->Iterations(100'000);
 BENCHMARK(BM_SameKey)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RollingNoMatchInMemory)
+    ->Apply(BlockSizesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(BM_AllChunksInMemory)
+    ->Apply(BlockSizesModesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(BM_InsertionsInMemory)
+    ->Apply(BlockSizesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 
 }  // namespace
 

@@ -12,6 +12,9 @@
 #   - `rdiff delta` with signatures of 4 thousand to 10 million random
 #     blocks, beside the scans against tables of as many entries;
 #   - chunk-scan on a folder of 64 files of 64 MiB with a pool of threads.
+# Each single-scan case is also printed as scanned from memory (the same
+# reads of n bytes as copies), which shows the scan's cost without the
+# system calls.
 # Single scans and table sizes compare processor time on both sides, so the
 # ratios hold on a loaded machine; concurrent runs compare wall-clock time.
 set -euo pipefail
@@ -116,7 +119,7 @@ def speed(name):
 paths = ["portable", "sse2", "avx2"]
 print("Scan speed, MB/s of processor time, 256 MiB files (ratio to rdiff delta on the same file")
 print("and block size;")
-print("all-match also as a share of SHA-256 alone)")
+print("all-match also as a share of SHA-256 alone; -mem: the file held in memory, no system calls)")
 print(f"{'block':>8} {'case':<10} {'path':<9} {'MB/s':>8} {'x rdiff':>8} {'of SHA':>7}")
 for n in (2048, 65536, 1048576):
     sha = speed(f"BM_Sha256/{n}")
@@ -129,12 +132,23 @@ for n in (2048, 65536, 1048576):
             v = speed(bench.format(n=n, p=p))
             share = f"{v / sha:7.0%}" if case in ("all-match", "aligned") else ""
             print(f"{n:>8} {case:<10} {name:<9} {v:8.1f} {v / peer:8.2f} {share:>7}")
+        # The same scan with the file in memory: its own cost, without the
+        # read system calls.
+        for p, name in enumerate(paths):
+            v = speed(bench.format(n=n, p=p).replace("/", "InMemory/", 1))
+            share = f"{v / sha:7.0%}" if case in ("all-match", "aligned") else ""
+            print(f"{n:>8} {case:<10} {name[:4] + '-mem':<9} {v:8.1f} {v / peer:8.2f} {share:>7}")
         print(f"{n:>8} {case:<10} {'rdiff':<9} {peer:8.1f}")
     print(f"{n:>8} {'SHA-256':<10} {'':<9} {sha:8.1f}")
     for p in range(3):
         ins = results.get(f"BM_Insertions/n:{n}/path:{p}")
         if ins:
             print(f"{n:>8} edited: chunks found/expected ({paths[p]}) "
+                  f"{int(ins['matches'])}/{int(ins['expected'])}")
+    for p in range(3):
+        ins = results.get(f"BM_InsertionsInMemory/n:{n}/path:{p}")
+        if ins:
+            print(f"{n:>8} edited in memory: chunks found/expected ({paths[p]}) "
                   f"{int(ins['matches'])}/{int(ins['expected'])}")
 print(f"rolling update of A and B alone, one byte at a time: "
       f"{speed('BM_RollingUpdate/2048'):.1f} MB/s")

@@ -8,7 +8,11 @@
 // a window that was already looked up and has not changed since is not
 // looked up again; a window hashed once is found among any number of
 // entries of its key by its digest; and a window that is one whole block
-// takes the read buffer as its ring instead of copying it.
+// takes the read buffer as its ring instead of copying it. A window that
+// matches costs its hash and little more: its cache misses in the table
+// overlap, its digest is compared with the first entry of its key and
+// length (already in the cache) before any index, and its text is written
+// straight into the caller's block.
 #include "solstice/chunk_scan.h"
 
 #include <algorithm>
@@ -23,6 +27,26 @@ namespace ZVK::Platform {
 namespace {
 
 constexpr std::size_t kDigestBlockSize = 66;  // 64 digits, a zero byte, one spare
+
+// Whether the window's bytes are one value repeated, and which: a window
+// that rolls over a run of that value keeps exactly those bytes.
+bool OneRepeatedByte(const RollingWindow::Pieces& pieces, std::uint8_t* value) {
+  if (pieces.firstSize == 0) return false;
+  const std::uint8_t v = pieces.first[0];
+  // Most windows differ in their first two bytes: answered without a call.
+  const std::uint8_t next = pieces.firstSize > 1    ? pieces.first[1]
+                            : pieces.secondSize > 0 ? pieces.second[0]
+                                                    : v;
+  if (next != v) return false;
+  const auto repeats = [v](const std::uint8_t* piece, std::size_t size) {
+    return size == 0 || (piece[0] == v && std::memcmp(piece, piece + 1, size - 1) == 0);
+  };
+  if (!repeats(pieces.first, pieces.firstSize) || !repeats(pieces.second, pieces.secondSize)) {
+    return false;
+  }
+  *value = v;
+  return true;
+}
 
 class FileChunkScan {
  public:
@@ -42,10 +66,12 @@ class FileChunkScan {
   std::size_t unread() const { return unreadEnd_ - unreadBegin_; }
   bool ReadBlock();
   void Fill();
-  bool LookUp();
+  // Looks the window up; `filterPassed`: the table's filter has already
+  // let the window's key through, and is not asked again.
+  bool LookUp(bool filterPassed = false);
   bool RollThroughBuffer();
   void WindowDigest(std::uint8_t (&digest)[kDigestSize]);
-  void Record(const DigestText& digest);
+  void Record(const std::uint8_t (&digest)[kDigestSize]);
   bool GoOn() { return progress_ == nullptr || progress_(pos_) != 0; }
 
   const ScanPath path_;
@@ -68,6 +94,15 @@ class FileChunkScan {
   // The window was looked up (or proved absent by the filter), found
   // nothing, and has not changed since.
   bool windowSettled_ = false;
+  // The digest of the last window hashed that was one byte value repeated:
+  // a run of that value (zero padding, most often) gives the same window at
+  // every offset and after every match, and it is hashed once.
+  struct RepeatedByteDigest {
+    bool known = false;
+    std::uint8_t value = 0;
+    std::size_t size = 0;
+    std::uint8_t digest[kDigestSize];
+  } repeated_;
 };
 
 std::int32_t FileChunkScan::Run() {
@@ -154,6 +189,7 @@ void FileChunkScan::Fill() {
 
 bool FileChunkScan::RollThroughBuffer() {
   while (unread() > 0) {
+    bool filterPassed = false;
     if (!window_.full()) {
       // Only after a fill that a failed read cut short: the window grows.
       window_.Append(buffer_.get() + unreadBegin_, 1);
@@ -166,27 +202,35 @@ bool FileChunkScan::RollThroughBuffer() {
       pos_ += rolled;
       // Not stopped: the filter proved every window rolled over absent.
       if (!stopped) break;
+      // Stopped: the filter may hold the window's key.
+      filterPassed = true;
     }
     windowSettled_ = false;
-    if (LookUp()) return true;
+    if (LookUp(filterPassed)) return true;
     if (boundReached_) return false;
   }
   windowSettled_ = true;
   return false;
 }
 
-bool FileChunkScan::LookUp() {
+bool FileChunkScan::LookUp(bool filterPassed) {
   const std::uint64_t key = window_.weakKey();
   windowSettled_ = true;
-  if (!table_.MayContain(key)) return false;
+  if (!filterPassed) {
+    // The weak index slot is asked for with the filter word: where the
+    // filter lets the key through, its miss is then under way already.
+    table_.Prefetch(key);
+    if (!table_.MayContain(key)) return false;
+  }
   // Only entries of the window's length are candidates; the window is
   // hashed once for all of them.
   const std::size_t k = window_.size();
-  if (!table_.HasLength(key, k)) return false;
+  const ChunkTable::Candidates candidates = table_.CandidatesOf(key, k);
+  if (!candidates) return false;
   std::uint8_t digest[kDigestSize];
   WindowDigest(digest);
-  if (!table_.Contains(key, k, digest)) return false;
-  Record(FormatDigestText(digest));
+  if (!table_.Contains(candidates, key, k, digest)) return false;
+  Record(digest);
   if (boundReached_) return false;
   windowSettled_ = false;
   return true;
@@ -198,10 +242,22 @@ void FileChunkScan::WindowDigest(std::uint8_t (&digest)[kDigestSize]) {
     return;
   }
   const RollingWindow::Pieces pieces = window_.pieces();
+  std::uint8_t value = 0;
+  const bool repeated = OneRepeatedByte(pieces, &value);
+  if (repeated && repeated_.known && repeated_.value == value && repeated_.size == window_.size()) {
+    std::memcpy(digest, repeated_.digest, kDigestSize);
+    return;
+  }
   environment_.Hash(pieces.first, pieces.firstSize, pieces.second, pieces.secondSize, digest);
+  if (repeated) {
+    repeated_.known = true;
+    repeated_.value = value;
+    repeated_.size = window_.size();
+    std::memcpy(repeated_.digest, digest, kDigestSize);
+  }
 }
 
-void FileChunkScan::Record(const DigestText& digest) {
+void FileChunkScan::Record(const std::uint8_t (&digest)[kDigestSize]) {
   if (static_cast<std::uint64_t>(written_) >= maxElements_) {
     // Only a file that grew during the scan gets here: the caller was told
     // to provide maxElements_ elements, and nothing past them is written.
@@ -214,7 +270,8 @@ void FileChunkScan::Record(const DigestText& digest) {
     element.digest = nullptr;
   }
   if (void* block = environment_.AllocateText(kDigestBlockSize)) {
-    std::memcpy(block, digest.data(), kDigestTextLength + 1);
+    // Written in place: the text is made only for a block that exists.
+    WriteDigestText(digest, static_cast<char*>(block));
     element.digest = static_cast<char*>(block);
   }
   element.offset = pos_;

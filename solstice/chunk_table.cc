@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -45,15 +46,10 @@ constexpr std::size_t kMaxEntries = 0xFFFFFFFEu;  // indexes plus one fit 32 bit
 
 // Slot counts are powers of two; the index takes the top bits of a 64-bit
 // hash. A weak key's own bits cluster (A is near 127.5 times the length), so
-// the key is mixed first; a digest is uniform already.
-unsigned BitsFor(std::size_t slots) {
-  unsigned bits = 3;
-  while ((std::size_t{1} << bits) < slots) ++bits;
-  return bits;
-}
-
+// the key is mixed first; a digest is uniform already. Every lookup takes a
+// slot, so the power of the count is one instruction, not a loop.
 std::size_t Slot(std::uint64_t hash, std::size_t slotCount) {
-  const unsigned bits = BitsFor(slotCount);
+  const int bits = std::countr_zero(slotCount);
   return static_cast<std::size_t>(hash >> (64 - bits));
 }
 
@@ -279,13 +275,18 @@ void ChunkTable::InsertStrong(std::uint32_t index) noexcept {
   }
 }
 
-bool ChunkTable::HasLength(std::uint64_t key, std::uint64_t length) const {
+void ChunkTable::Prefetch(std::uint64_t key) const {
+  filter_.Prefetch(key);
+  __builtin_prefetch(&weakSlots_[Slot(KeyHash(key), weakSlots_.size())]);
+}
+
+ChunkTable::Candidates ChunkTable::CandidatesOf(std::uint64_t key, std::uint64_t length) const {
   const std::size_t mask = weakSlots_.size() - 1;
   for (std::size_t slot = Slot(KeyHash(key), weakSlots_.size());; slot = (slot + 1) & mask) {
     const std::uint32_t held = weakSlots_[slot];
-    if (held == 0) return false;
+    if (held == 0) return Candidates(0);
     const Entry& entry = entries_[held - 1];
-    if (entry.key == key && entry.length == length) return true;
+    if (entry.key == key && entry.length == length) return Candidates(held);
   }
 }
 
@@ -302,6 +303,18 @@ bool ChunkTable::Contains(std::uint64_t key, std::uint64_t length,
       return true;
     }
   }
+}
+
+bool ChunkTable::Contains(const Candidates& candidates, std::uint64_t key, std::uint64_t length,
+                          const std::uint8_t (&digest)[kDigestSize]) const {
+  if (!candidates) return false;
+  // The first candidate has the key and the length; only a canonical text
+  // has its digest bytes (the others are zeros, which must not match).
+  const Entry& first = entries_[candidates.first_ - 1];
+  if (first.text == kCanonical && std::memcmp(first.digest, digest, kDigestSize) == 0) {
+    return true;
+  }
+  return Contains(key, length, digest);
 }
 
 std::vector<ChunkEntry> ChunkTable::Find(std::uint64_t key) const {

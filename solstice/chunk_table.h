@@ -26,9 +26,10 @@
 //
 // Thread rule: AddRecords may be called from any thread; it waits until the
 // scans that hold a lease (LeaseForScan) have ended, and new leases wait
-// for it. The lookups (MayContain, HasLength, Contains, filter) may run on
-// any number of threads at once, each holding a lease for as long as it
-// uses what they return; without a lease they must not overlap AddRecords.
+// for it. The lookups (MayContain, Prefetch, CandidatesOf, HasLength,
+// Contains, filter) may run on any number of threads at once, each holding
+// a lease for as long as it uses what they return; without a lease they
+// must not overlap AddRecords.
 #pragma once
 
 #include <cstddef>
@@ -72,11 +73,41 @@ class ChunkTable {
   bool MayContain(std::uint64_t key) const { return filter_.MayContain(key); }
   const KeyFilter& filter() const { return filter_; }
 
+  // Asks the processor for the filter word and the weak index slot of
+  // `key`, so that the cache misses of MayContain and CandidatesOf overlap
+  // instead of following one another.
+  void Prefetch(std::uint64_t key) const;
+
+  // The entries a window of `length` bytes whose weak key is `key` may be,
+  // found before the window is hashed. Empty (false) when no entry has both.
+  // Valid until the table changes.
+  class Candidates {
+   public:
+    explicit operator bool() const { return first_ != 0; }
+
+   private:
+    friend class ChunkTable;
+    explicit Candidates(std::uint32_t first) : first_(first) {}
+    std::uint32_t first_;  // 0, or the first such entry's index plus one
+  };
+  Candidates CandidatesOf(std::uint64_t key, std::uint64_t length) const;
+
   // Whether some entry has both `key` and `length`.
-  bool HasLength(std::uint64_t key, std::uint64_t length) const;
+  bool HasLength(std::uint64_t key, std::uint64_t length) const {
+    return static_cast<bool>(CandidatesOf(key, length));
+  }
 
   // Whether some entry has `key`, `length` and the digest text of `digest`.
   bool Contains(std::uint64_t key, std::uint64_t length,
+                const std::uint8_t (&digest)[kDigestSize]) const;
+  // The same for the `candidates` of `key` and `length` (CandidatesOf): the
+  // first candidate's digest is compared before the strong index is probed.
+  // A window that matches is most often that very entry, which the lookup
+  // of the candidates brought into the cache; the strong index is then not
+  // touched at all.
+  // REQUIRES: `candidates` came from CandidatesOf(key, length) on this
+  // table, unchanged since.
+  bool Contains(const Candidates& candidates, std::uint64_t key, std::uint64_t length,
                 const std::uint8_t (&digest)[kDigestSize]) const;
 
   // Copies of the entries with exactly `key`, in insertion order; empty

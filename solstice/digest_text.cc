@@ -1,6 +1,8 @@
 // SHA-256 through OpenSSL's low-level routines, and the text form.
 #include "solstice/digest_text.h"
 
+#include <cstring>
+
 // The low-level SHA-256 routines are deprecated in OpenSSL 3 in favour of
 // EVP, whose per-digest fetch and dispatch would cost more than hashing a
 // small chunk; they remain supported.
@@ -9,14 +11,29 @@
 
 namespace ZVK::Platform {
 
-DigestText FormatDigestText(const std::uint8_t (&digest)[kDigestSize]) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  DigestText text{};
+namespace {
+
+// The two digits of every byte value, high nibble first: one load and one
+// store per byte instead of two nibble lookups.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t b = 0; b < 256; ++b) pairs[b] = {kHexDigits[b >> 4], kHexDigits[b & 0xF]};
+  return pairs;
+}();
+
+}  // namespace
+
+void WriteDigestText(const std::uint8_t (&digest)[kDigestSize], char* text) {
   for (std::size_t i = 0; i < kDigestSize; ++i) {
-    text[2 * i] = kHexDigits[digest[i] >> 4];
-    text[2 * i + 1] = kHexDigits[digest[i] & 0xF];
+    std::memcpy(text + 2 * i, kHexPairs[digest[i]].data(), 2);
   }
   text[kDigestTextLength] = '\0';
+}
+
+DigestText FormatDigestText(const std::uint8_t (&digest)[kDigestSize]) {
+  DigestText text;
+  WriteDigestText(digest, text.data());
   return text;
 }
 

@@ -29,6 +29,9 @@ inline constexpr std::uint8_t kZeroChunkDigestBytes[kDigestSize] = {
 
 // Writes the digest as text, high nibble first.
 DigestText FormatDigestText(const std::uint8_t (&digest)[kDigestSize]);
+// The same into `text`: 64 digits and a terminating zero byte.
+// REQUIRES: `text` has room for kDigestTextLength + 1 characters.
+void WriteDigestText(const std::uint8_t (&digest)[kDigestSize], char* text);
 
 // SHA-256 of `size` bytes at `data` (OpenSSL's initialise, update and
 // finalise routines) into `digest`; then the same of two pieces, first

@@ -304,6 +304,65 @@ TEST(ChunkScanTest, ZeroChunkOfTenMillionBytesIsNamedWithoutHashing) {
   EXPECT_EQ(env.hashes(), 0);
 }
 
+TEST(ChunkScanTest, WindowOfOneRepeatedByteIsHashedOncePerValue) {
+  // A run of one byte value gives the same window at every offset; its
+  // digest is reused, but only for a window that really is that run.
+  const Bytes zeros(kN, 0), ones(kN, 0xFF), sixteens(kN, 0x10);
+  const Bytes twin = SameKeyOtherBytes(sixteens, 2);  // the key of `sixteens`, other bytes
+  const auto repeat = [](const Bytes& bytes, int times) {
+    Bytes file;
+    for (int i = 0; i < times; ++i) file.insert(file.end(), bytes.begin(), bytes.end());
+    return file;
+  };
+  const std::string otherDigest = Platform::DigestTextOf(twin.data(), twin.size());
+  struct Case {
+    const char* what;
+    std::vector<ReferenceChunk> chunks;
+    Bytes file;
+    int hashes[2];  // rolling, aligned
+  } cases[] = {
+      {"a run that matches nothing under its key",
+       {{Platform::WeakKeyOf(zeros.data(), kN), otherDigest, kN}},
+       repeat(zeros, 8),
+       {1, 1}},
+      {"a run that is a chunk, matched again and again",
+       {{Platform::WeakKeyOf(zeros.data(), kN), Platform::DigestTextOf(zeros.data(), kN), kN}},
+       repeat(zeros, 8),
+       {1, 1}},
+      {"runs of two values, both chunks",
+       {{Platform::WeakKeyOf(zeros.data(), kN), Platform::DigestTextOf(zeros.data(), kN), kN},
+        {Platform::WeakKeyOf(ones.data(), kN), Platform::DigestTextOf(ones.data(), kN), kN}},
+       Concat({repeat(zeros, 3), repeat(ones, 3)}),
+       {2, 2}},
+      {"a run at the end, shrunk to a shorter chunk of it",
+       {{Platform::WeakKeyOf(zeros.data(), kN), otherDigest, kN},
+        {Platform::WeakKeyOf(zeros.data(), 5), Platform::DigestTextOf(zeros.data(), 5), 5}},
+       repeat(zeros, 2),
+       {2, 1}},
+      // Rolling, the windows at 5, 6 and 7 hold part of the twin's change
+      // and have the key as well: hashed like the run and the twin.
+      {"a window with the run's key and length but other bytes",
+       {{Platform::WeakKeyOf(sixteens.data(), kN), otherDigest, kN}},
+       Concat({sixteens, twin}),
+       {5, 2}},
+  };
+  for (const Case& c : cases) {
+    for (const bool aligned : {false, true}) {
+      ChunkSet set;
+      for (const ReferenceChunk& chunk : c.chunks)
+        set.Add(chunk.weakKey, chunk.digest, chunk.length);
+      ChunkTable table;
+      set.FillTable(&table);
+      MemoryScanEnvironment referenceEnv(c.file);
+      const ReferenceResult expected = ReferenceScan(set.chunks(), referenceEnv, kN, aligned);
+      MemoryScanEnvironment env(c.file);
+      EXPECT_EQ(RunScan(table, env, kN, aligned).matches, expected.matches)
+          << c.what << ", aligned " << aligned;
+      EXPECT_EQ(env.hashes(), c.hashes[aligned ? 1 : 0]) << c.what << ", aligned " << aligned;
+    }
+  }
+}
+
 TEST(ChunkScanTest, WrittenElementGetsItsOldBlockFreedAndANewOne) {
   ChunkFile f;
   MemoryScanEnvironment env(Concat({f.a, f.b}));

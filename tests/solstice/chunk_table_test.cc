@@ -117,7 +117,12 @@ bool ContainsText(const ChunkTable& table, std::uint64_t key, std::uint64_t leng
   for (std::size_t i = 0; i < Platform::kDigestSize; ++i) {
     digest[i] = static_cast<std::uint8_t>(std::stoi(text.substr(2 * i, 2), nullptr, 16));
   }
-  return table.Contains(key, length, digest);
+  // The form a scan uses, with the candidates found before hashing, must
+  // give the same answer.
+  const bool contains = table.Contains(key, length, digest);
+  EXPECT_EQ(table.Contains(table.CandidatesOf(key, length), key, length, digest), contains)
+      << key << " " << length << " " << text;
+  return contains;
 }
 
 TEST(ChunkTableTest, RecordsAddedOneAtATimeStayFindableAsEveryIndexGrows) {
@@ -172,6 +177,50 @@ TEST(ChunkTableTest, ManyEntriesUnderOneKeyAreTellApartByDigestAndLength) {
   EXPECT_EQ(entries[0].digest, texts[0]);
   EXPECT_EQ(entries[10'000].digest, upper);
   EXPECT_EQ(entries[10'001].digest, texts[10'000]);
+}
+
+
+// The first entry of a key and length is compared first; whatever it is,
+// the answer must be that of the whole table.
+TEST(ChunkTableTest, ContainsWithCandidatesLooksPastTheFirstCandidate) {
+  const std::string zeros(64, '0');  // the text of an all-zero digest
+  const std::string upper = "ABCDEF";
+  const std::string one = DigestLike(1), two = DigestLike(2);
+  struct Record3 {
+    std::uint64_t key;
+    const std::string* text;
+    std::uint64_t length;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Record3> records;
+    std::uint64_t key, length;
+    const std::string* text;
+    bool expected;
+  } cases[] = {
+      {"the first candidate is the chunk", {{5, &one, 8}, {5, &two, 8}}, 5, 8, &one, true},
+      {"a later candidate is the chunk", {{5, &one, 8}, {5, &two, 8}}, 5, 8, &two, true},
+      {"no candidate is the chunk", {{5, &one, 8}, {5, &two, 8}}, 5, 8, &zeros, false},
+      // A text that is not 64 lowercase digits keeps zero bytes in place of
+      // a digest; the all-zero digest must not match it.
+      {"the first candidate's text is not canonical", {{5, &upper, 8}}, 5, 8, &zeros, false},
+      {"a canonical zero text after one that is not",
+       {{5, &upper, 8}, {5, &zeros, 8}},
+       5,
+       8,
+       &zeros,
+       true},
+      {"the digest only under another length", {{5, &one, 9}, {5, &two, 8}}, 5, 8, &one, false},
+      {"the digest only under another key", {{6, &one, 8}, {5, &two, 8}}, 5, 8, &one, false},
+      {"no candidate at all", {{6, &one, 8}}, 5, 8, &one, false},
+  };
+  for (const Case& c : cases) {
+    ChunkTable table;
+    std::vector<ChunkRecord> records;
+    for (const Record3& r : c.records) records.push_back(Record(r.key, r.text->c_str(), r.length));
+    ASSERT_TRUE(table.AddRecords(records.data(), static_cast<std::int32_t>(records.size())));
+    EXPECT_EQ(ContainsText(table, c.key, c.length, *c.text), c.expected) << c.what;
+  }
 }
 
 }  // namespace
