@@ -179,7 +179,6 @@ TEST(ChunkTableTest, ManyEntriesUnderOneKeyAreTellApartByDigestAndLength) {
   EXPECT_EQ(entries[10'001].digest, texts[10'000]);
 }
 
-
 // The first entry of a key and length is compared first; whatever it is,
 // the answer must be that of the whole table.
 TEST(ChunkTableTest, ContainsWithCandidatesLooksPastTheFirstCandidate) {
