@@ -179,6 +179,14 @@ const Platform::ChunkTable& BasisTable(std::size_t n) {
   return *table;
 }
 
+// Frees the digest texts of the first `count` matches.
+void FreeTexts(std::vector<ChunkMatch>& matches, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    Os::TaskMemFree(matches[i].digest);
+    matches[i].digest = nullptr;
+  }
+}
+
 std::int32_t ScanOnce(const std::filesystem::path& path, const Platform::ChunkTable& table,
                       std::size_t n, bool aligned, std::vector<ChunkMatch>& matches,
                       Platform::ScanPath scanPath) {
@@ -189,10 +197,56 @@ std::int32_t ScanOnce(const std::filesystem::path& path, const Platform::ChunkTa
   const std::int32_t count = Platform::ScanFileForChunks(table, environment, n, matches.data(),
                                                          nullptr, aligned, scanPath);
   Os::CloseFile(file);
-  for (std::int32_t i = 0; i < count; ++i) {
-    Os::TaskMemFree(matches[i].digest);
-    matches[i].digest = nullptr;
+  FreeTexts(matches, count);
+  return count;
+}
+
+// The file's bytes in memory, read through the same interface as the file:
+// one Read call per block of n bytes, each a memcpy, and digest texts from
+// the task allocator, as OsScanEnvironment's are. Against BM_AllChunks and
+// the others this leaves out the system calls and nothing else.
+class InMemoryScanEnvironment final : public Platform::ScanEnvironment {
+ public:
+  explicit InMemoryScanEnvironment(const std::vector<std::uint8_t>& content) : content_(content) {}
+  bool QuerySize(std::uint64_t* size) override {
+    *size = content_.size();
+    return true;
   }
+  bool Read(std::uint8_t* buffer, std::uint32_t size, std::uint32_t* bytesRead) override {
+    const std::size_t count = std::min<std::size_t>(size, content_.size() - position_);
+    std::memcpy(buffer, content_.data() + position_, count);
+    position_ += count;
+    *bytesRead = static_cast<std::uint32_t>(count);
+    return true;
+  }
+  void* AllocateText(std::size_t size) override { return Os::TaskMemAlloc(size); }
+  void FreeText(void* block) override { Os::TaskMemFree(block); }
+
+ private:
+  const std::vector<std::uint8_t>& content_;
+  std::size_t position_ = 0;
+};
+
+// The bytes of one of the benchmark files, read once.
+const std::vector<std::uint8_t>& ContentOf(const std::filesystem::path& path) {
+  static std::map<std::filesystem::path, std::vector<std::uint8_t>> contents;
+  auto& bytes = contents[path];
+  if (bytes.empty()) {
+    bytes.resize(SizeOrZero(path));
+    std::ifstream(path, std::ios::binary)
+        .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  return bytes;
+}
+
+// One scan of `content` through InMemoryScanEnvironment, as ScanOnce.
+std::int32_t ScanOnceInMemory(const std::vector<std::uint8_t>& content,
+                              const Platform::ChunkTable& table, std::size_t n, bool aligned,
+                              std::vector<ChunkMatch>& matches, Platform::ScanPath scanPath) {
+  InMemoryScanEnvironment environment(content);
+  const std::int32_t count = Platform::ScanFileForChunks(table, environment, n, matches.data(),
+                                                         nullptr, aligned, scanPath);
+  FreeTexts(matches, count);
   return count;
 }
 
@@ -204,40 +258,68 @@ bool TakePath(benchmark::State& state, std::size_t argument, Platform::ScanPath*
   return false;
 }
 
+// Where a single-scan benchmark reads its file from.
+enum class Source { kFile, kMemory };
+
 void RunScanBenchmark(benchmark::State& state, const std::filesystem::path& path, bool aligned,
-                      double expectedMatches, std::size_t pathArgument) {
+                      double expectedMatches, std::size_t pathArgument, Source source) {
   const std::size_t n = static_cast<std::size_t>(state.range(0));
   Platform::ScanPath scanPath;
   if (!TakePath(state, pathArgument, &scanPath)) return;
   const auto& table = BasisTable(n);
-  const std::uintmax_t size = std::filesystem::file_size(path);
+  const std::vector<std::uint8_t>* content = source == Source::kMemory ? &ContentOf(path) : nullptr;
+  const std::uintmax_t size = content ? content->size() : std::filesystem::file_size(path);
   std::vector<ChunkMatch> matches(size / n + 1);
   std::int32_t count = 0;
-  for (auto _ : state) count = ScanOnce(path, table, n, aligned, matches, scanPath);
+  for (auto _ : state) {
+    count = content ? ScanOnceInMemory(*content, table, n, aligned, matches, scanPath)
+                    : ScanOnce(path, table, n, aligned, matches, scanPath);
+  }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
   state.counters["matches"] = count;
   if (expectedMatches >= 0) state.counters["expected"] = expectedMatches;
 }
 
-void BM_RollingNoMatch(benchmark::State& state) {
-  RunScanBenchmark(state, BenchFiles().other, false, 0, 1);
-}
+// Every chunk of the basis file, at n bytes.
+double AllChunksExpected(std::size_t n) { return static_cast<double>((FileSize() + n - 1) / n); }
 
-void BM_AllChunks(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  RunScanBenchmark(state, BenchFiles().basis, state.range(1) != 0,
-                   static_cast<double>((FileSize() + n - 1) / n), 2);
-}
-
-void BM_Insertions(benchmark::State& state) {
-  // Every chunk that no insertion falls into is expected at its shifted
-  // offset.
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
+// Every chunk that no insertion falls into, found at its shifted offset.
+double InsertionsExpected(std::size_t n) {
   std::vector<bool> hit((FileSize() + n - 1) / n, false);
   for (const auto& [offset, length] : Insertions()) hit[offset / n] = true;
   double expected = 0;
   for (const bool h : hit) expected += h ? 0 : 1;
-  RunScanBenchmark(state, BenchFiles().inserted, false, expected, 1);
+  return expected;
+}
+
+void BM_RollingNoMatch(benchmark::State& state) {
+  RunScanBenchmark(state, BenchFiles().other, false, 0, 1, Source::kFile);
+}
+
+void BM_AllChunks(benchmark::State& state) {
+  RunScanBenchmark(state, BenchFiles().basis, state.range(1) != 0,
+                   AllChunksExpected(static_cast<std::size_t>(state.range(0))), 2, Source::kFile);
+}
+
+void BM_Insertions(benchmark::State& state) {
+  RunScanBenchmark(state, BenchFiles().inserted, false,
+                   InsertionsExpected(static_cast<std::size_t>(state.range(0))), 1, Source::kFile);
+}
+
+// The same three with the file held in memory.
+void BM_RollingNoMatchInMemory(benchmark::State& state) {
+  RunScanBenchmark(state, BenchFiles().other, false, 0, 1, Source::kMemory);
+}
+
+void BM_AllChunksInMemory(benchmark::State& state) {
+  RunScanBenchmark(state, BenchFiles().basis, state.range(1) != 0,
+                   AllChunksExpected(static_cast<std::size_t>(state.range(0))), 2, Source::kMemory);
+}
+
+void BM_InsertionsInMemory(benchmark::State& state) {
+  RunScanBenchmark(state, BenchFiles().inserted, false,
+                   InsertionsExpected(static_cast<std::size_t>(state.range(0))), 1,
+                   Source::kMemory);
 }
 
 void BM_Sha256(benchmark::State& state) {
@@ -441,88 +523,6 @@ void BM_SameKey(benchmark::State& state) {
       Platform::ChooseScanPath(&Platform::QueryCpuid, &Platform::ReadXcr0);
   for (auto _ : state) ScanOnce(path, table, kN, false, matches, scanPath);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
-}
-
-// ------------------------------------------------------ files in memory
-
-// The file's bytes in memory, read through the same interface as the file:
-// one Read call per block of n bytes, each a memcpy, and digest texts from
-// the task allocator, as OsScanEnvironment's are. Against BM_AllChunks and
-// the others this leaves out the system calls and nothing else.
-class InMemoryScanEnvironment final : public Platform::ScanEnvironment {
- public:
-  explicit InMemoryScanEnvironment(const std::vector<std::uint8_t>& content) : content_(content) {}
-  bool QuerySize(std::uint64_t* size) override {
-    *size = content_.size();
-    return true;
-  }
-  bool Read(std::uint8_t* buffer, std::uint32_t size, std::uint32_t* bytesRead) override {
-    const std::size_t count = std::min<std::size_t>(size, content_.size() - position_);
-    std::memcpy(buffer, content_.data() + position_, count);
-    position_ += count;
-    *bytesRead = static_cast<std::uint32_t>(count);
-    return true;
-  }
-  void* AllocateText(std::size_t size) override { return Os::TaskMemAlloc(size); }
-  void FreeText(void* block) override { Os::TaskMemFree(block); }
-
- private:
-  const std::vector<std::uint8_t>& content_;
-  std::size_t position_ = 0;
-};
-
-// The bytes of one of the benchmark files, read once.
-const std::vector<std::uint8_t>& ContentOf(const std::filesystem::path& path) {
-  static std::map<std::filesystem::path, std::vector<std::uint8_t>> contents;
-  auto& bytes = contents[path];
-  if (bytes.empty()) {
-    bytes.resize(SizeOrZero(path));
-    std::ifstream(path, std::ios::binary)
-        .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  return bytes;
-}
-
-void RunInMemoryScanBenchmark(benchmark::State& state, const std::filesystem::path& path,
-                              bool aligned, double expectedMatches, std::size_t pathArgument) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  Platform::ScanPath scanPath;
-  if (!TakePath(state, pathArgument, &scanPath)) return;
-  const auto& table = BasisTable(n);
-  const std::vector<std::uint8_t>& content = ContentOf(path);
-  std::vector<ChunkMatch> matches(content.size() / n + 1);
-  std::int32_t count = 0;
-  for (auto _ : state) {
-    InMemoryScanEnvironment environment(content);
-    count = Platform::ScanFileForChunks(table, environment, n, matches.data(), nullptr, aligned,
-                                        scanPath);
-    for (std::int32_t i = 0; i < count; ++i) {
-      Os::TaskMemFree(matches[i].digest);
-      matches[i].digest = nullptr;
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * content.size()));
-  state.counters["matches"] = count;
-  if (expectedMatches >= 0) state.counters["expected"] = expectedMatches;
-}
-
-void BM_RollingNoMatchInMemory(benchmark::State& state) {
-  RunInMemoryScanBenchmark(state, BenchFiles().other, false, 0, 1);
-}
-
-void BM_AllChunksInMemory(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  RunInMemoryScanBenchmark(state, BenchFiles().basis, state.range(1) != 0,
-                           static_cast<double>((FileSize() + n - 1) / n), 2);
-}
-
-void BM_InsertionsInMemory(benchmark::State& state) {
-  const std::size_t n = static_cast<std::size_t>(state.range(0));
-  std::vector<bool> hit((FileSize() + n - 1) / n, false);
-  for (const auto& [offset, length] : Insertions()) hit[offset / n] = true;
-  double expected = 0;
-  for (const bool h : hit) expected += h ? 0 : 1;
-  RunInMemoryScanBenchmark(state, BenchFiles().inserted, false, expected, 1);
 }
 
 // ------------------------------------------------------------- registration

@@ -22,7 +22,11 @@ std::size_t RollAndProbePortable(RollJob& job, const KeyFilter::View& filter) {
   // (ProbeBatch), whose loads then overlap.
   std::uint32_t wordIndexes[KeyFilter::kMaxBatch];
   std::uint32_t bits[KeyFilter::kMaxBatch];
-  RollOneByOne(job, filter, 0, job.sumA, job.sumB, wordIndexes, bits);
+  std::uint32_t a = job.sumA;
+  std::uint32_t b = job.sumB;
+  RollOneByOne(job, filter, 0, a, b, wordIndexes, bits);
+  job.endA = a;
+  job.endB = b;
   return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
 }
 

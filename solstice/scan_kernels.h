@@ -86,12 +86,12 @@ inline void Roll(const ScanKernels& kernels, const std::uint8_t* leaving,
 }
 
 // Rolls the windows [from, job.count) of `job` one at a time from the sums
-// `a` and `b` of the window before `from`, storing each window's filter
-// word index and bits: the whole batch on the portable path (which takes
-// the sums after the last step from it), the tail that does not fill a
-// vector on the others (whose sums hold only their low 16 bits).
-inline void RollOneByOne(RollJob& job, const KeyFilter::View& filter, std::size_t from,
-                         std::uint32_t a, std::uint32_t b, std::uint32_t* wordIndexes,
+// `a` and `b` of the window before `from`, leaving them the sums after the
+// last step, and stores each window's filter word index and bits: the
+// whole batch on the portable path, the tail that does not fill a vector on
+// the others (whose sums hold only their low 16 bits).
+inline void RollOneByOne(const RollJob& job, const KeyFilter::View& filter, std::size_t from,
+                         std::uint32_t& a, std::uint32_t& b, std::uint32_t* wordIndexes,
                          std::uint32_t* bits) {
   for (std::size_t t = from; t < job.count; ++t) {
     const std::uint32_t x = job.leaving[t];
@@ -101,8 +101,6 @@ inline void RollOneByOne(RollJob& job, const KeyFilter::View& filter, std::size_
     wordIndexes[t] = hash >> filter.shift;
     bits[t] = KeyFilter::BitsOf(hash);
   }
-  job.endA = a;
-  job.endB = b;
 }
 
 // The probes of a batch whose word indexes and bits are computed, 64 at a
@@ -127,6 +125,21 @@ inline std::size_t ProbeBatch(const KeyFilter::View& filter, const std::uint32_t
     }
   }
   return found;
+}
+
+// The end of a vector kernel's batch: the windows [from, job.count) from
+// the 16-bit sums `a` and `b` of the window before `from`, the exact sums
+// after the last step from the batch's bytes (`kernels`: the kernel's own
+// set), then the probes.
+inline std::size_t FinishVectorBatch(const ScanKernels& kernels, RollJob& job,
+                                     const KeyFilter::View& filter, std::size_t from,
+                                     std::uint32_t a, std::uint32_t b, std::uint32_t* wordIndexes,
+                                     std::uint32_t* bits) {
+  RollOneByOne(job, filter, from, a, b, wordIndexes, bits);
+  job.endA = job.sumA;
+  job.endB = job.sumB;
+  Roll(kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
+  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
 }
 
 }  // namespace ZVK::Platform

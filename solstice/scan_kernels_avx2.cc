@@ -129,12 +129,7 @@ ZVK_AVX2 std::size_t RollAndProbeAvx2(RollJob& job, const KeyFilter::View& filte
   }
   const std::uint32_t lastA = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(a)) & 0xFFFF;
   const std::uint32_t lastB = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(b)) & 0xFFFF;
-  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, bits);
-  // The lanes held 16 bits; the exact sums come from the bytes.
-  job.endA = job.sumA;
-  job.endB = job.sumB;
-  Roll(kAvx2Kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
-  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
+  return FinishVectorBatch(kAvx2Kernels, job, filter, t, lastA, lastB, wordIndexes, bits);
 }
 
 }  // namespace

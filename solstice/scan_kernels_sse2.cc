@@ -131,12 +131,7 @@ ZVK_SSE2 std::size_t RollAndProbeSse2(RollJob& job, const KeyFilter::View& filte
   }
   const std::uint32_t lastA = Low32(a) & 0xFFFF;
   const std::uint32_t lastB = Low32(b) & 0xFFFF;
-  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, bits);
-  // The lanes held 16 bits; the exact sums come from the bytes.
-  job.endA = job.sumA;
-  job.endB = job.sumB;
-  Roll(kSse2Kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
-  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
+  return FinishVectorBatch(kSse2Kernels, job, filter, t, lastA, lastB, wordIndexes, bits);
 }
 
 }  // namespace
