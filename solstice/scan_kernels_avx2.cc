@@ -63,73 +63,130 @@ ZVK_AVX2 void WeightedSumsAvx2(const std::uint8_t* bytes, std::size_t count,
   *indexedOut = indexed;
 }
 
-// Inclusive prefix sum of sixteen 16-bit lanes: within each half, then the
-// low half's total (lane 7, which `lastOfHalf` spreads over each half)
-// added to every lane of the high half.
-ZVK_AVX2 __m256i PrefixSum(__m256i v, __m256i lastOfHalf) {
+// Inclusive prefix sum of the eight 16-bit lanes of each 128-bit half.
+ZVK_AVX2 __m256i PrefixSumPerHalf(__m256i v) {
   v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
   v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
-  v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
-  const __m256i halfTotals = _mm256_shuffle_epi8(v, lastOfHalf);
-  return _mm256_add_epi16(v, _mm256_permute2x128_si256(halfTotals, halfTotals, 0x08));
+  return _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
 }
 
-// Lane 15 of sixteen 16-bit lanes in every lane.
-ZVK_AVX2 __m256i LastLane(__m256i v, __m256i lastOfHalf) {
-  return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, lastOfHalf), 0xFF);
-}
+// Two streams of windows, one per 128-bit half: the low half rolls the
+// batch's first part (steps 0, 1, ...), the high half its second part
+// (steps half, half + 1, ...), eight steps of each per Step. Prefix sums
+// and the carry of a stream's last sums then stay inside a half, with no
+// lane-crossing shuffle on the serial chain of A and B.
+class TwoStreams {
+ public:
+  ZVK_AVX2 TwoStreams(const RollJob& job, std::uint32_t midA, std::uint32_t midB,
+                      const KeyFilter::View& filter, std::size_t half, std::uint32_t* wordIndexes,
+                      std::uint32_t* bits)
+      : a_(_mm256_setr_m128i(_mm_set1_epi16(static_cast<short>(job.sumA)),
+                             _mm_set1_epi16(static_cast<short>(midA)))),
+        b_(_mm256_setr_m128i(_mm_set1_epi16(static_cast<short>(job.sumB)),
+                             _mm_set1_epi16(static_cast<short>(midB)))),
+        n_(_mm256_set1_epi16(static_cast<short>(job.n))),
+        shift_(_mm_cvtsi32_si128(static_cast<int>(filter.shift))),
+        half_(half),
+        wordIndexes_(wordIndexes),
+        bits_(bits) {}
 
-// Stores eight 32-bit lanes of windows {0..3, 8..11} and eight of windows
-// {4..7, 12..15} (as the 16-bit unpacks leave them) in window order.
-ZVK_AVX2 void StoreInOrder(std::uint32_t* at, __m256i first, __m256i second) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(first));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 4), _mm256_castsi256_si128(second));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8), _mm256_extracti128_si256(first, 1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 12), _mm256_extracti128_si256(second, 1));
-}
+  // Steps t .. t + 7 of both streams; x and y hold their leaving and
+  // entering bytes as 16-bit lanes (the first stream's in the low half).
+  // The low 16 bits of the sums: with d = y - x the new A are A +
+  // prefix(d); with e = A - n * x per step, the new B are B + prefix(e).
+  // A step's bits are one bit per byte: the low three bits of each byte of
+  // hash * kBitsMultiplier pick it from a table of the eight bits.
+  ZVK_AVX2 void Step(__m256i x, __m256i y, std::size_t t) {
+    const __m256i lastLane =
+        _mm256_setr_epi8(14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14,
+                         15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i hashMultiplier = _mm256_set1_epi32(static_cast<int>(KeyFilter::kHashMultiplier));
+    const __m256i bitsMultiplier = _mm256_set1_epi32(static_cast<int>(KeyFilter::kBitsMultiplier));
+    const __m256i bitOf =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i lowThree = _mm256_set1_epi8(7);
+    const __m256i newA = _mm256_add_epi16(a_, PrefixSumPerHalf(_mm256_sub_epi16(y, x)));
+    const __m256i newB =
+        _mm256_add_epi16(b_, PrefixSumPerHalf(_mm256_sub_epi16(newA, _mm256_mullo_epi16(x, n_))));
+    a_ = _mm256_shuffle_epi8(newA, lastLane);
+    b_ = _mm256_shuffle_epi8(newB, lastLane);
+    // The unpacks leave steps t .. t + 3 of both streams in `low` and
+    // t + 4 .. t + 7 in `high`.
+    const __m256i hashLow = _mm256_mullo_epi32(_mm256_unpacklo_epi16(newA, newB), hashMultiplier);
+    const __m256i hashHigh = _mm256_mullo_epi32(_mm256_unpackhi_epi16(newA, newB), hashMultiplier);
+    Store(wordIndexes_ + t, _mm256_srl_epi32(hashLow, shift_), _mm256_srl_epi32(hashHigh, shift_));
+    const __m256i spreadLow = _mm256_mullo_epi32(hashLow, bitsMultiplier);
+    const __m256i spreadHigh = _mm256_mullo_epi32(hashHigh, bitsMultiplier);
+    Store(bits_ + t, _mm256_shuffle_epi8(bitOf, _mm256_and_si256(spreadLow, lowThree)),
+          _mm256_shuffle_epi8(bitOf, _mm256_and_si256(spreadHigh, lowThree)));
+  }
+
+  // The low 16 bits of the second stream's sums after its last step.
+  ZVK_AVX2 std::uint32_t lastA() const { return HighHalfLane(a_); }
+  ZVK_AVX2 std::uint32_t lastB() const { return HighHalfLane(b_); }
+
+ private:
+  ZVK_AVX2 static std::uint32_t HighHalfLane(__m256i v) {
+    return static_cast<std::uint32_t>(_mm256_extract_epi16(v, 8)) & 0xFFFF;
+  }
+
+  // Stores steps t .. t + 7 of each stream in step order.
+  ZVK_AVX2 void Store(std::uint32_t* at, __m256i low, __m256i high) const {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + half_),
+                        _mm256_permute2x128_si256(low, high, 0x31));
+  }
+
+  __m256i a_;
+  __m256i b_;
+  const __m256i n_;
+  const __m128i shift_;
+  const std::size_t half_;
+  std::uint32_t* const wordIndexes_;
+  std::uint32_t* const bits_;
+};
 
 ZVK_AVX2 std::size_t RollAndProbeAvx2(RollJob& job, const KeyFilter::View& filter) {
   std::uint32_t wordIndexes[KeyFilter::kMaxBatch];
   std::uint32_t bits[KeyFilter::kMaxBatch];
-  // The low 16 bits of the sums, sixteen steps at once, as in the SSE2
-  // kernel. A step's bits are one bit per byte: the low three bits of each
-  // byte of hash * kBitsMultiplier pick it from a table of the eight bits.
-  const __m256i nVector = _mm256_set1_epi16(static_cast<short>(job.n));
-  const __m256i lastOfHalf =
-      _mm256_setr_epi8(14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14,
-                       15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15);
-  const __m256i hashMultiplier = _mm256_set1_epi32(static_cast<int>(KeyFilter::kHashMultiplier));
-  const __m256i bitsMultiplier = _mm256_set1_epi32(static_cast<int>(KeyFilter::kBitsMultiplier));
-  const __m256i lowThree = _mm256_set1_epi8(7);
-  const __m256i bitOf =
-      _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
-                       32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-  const __m128i shift = _mm_cvtsi32_si128(static_cast<int>(filter.shift));
-  __m256i a = _mm256_set1_epi16(static_cast<short>(job.sumA));
-  __m256i b = _mm256_set1_epi16(static_cast<short>(job.sumB));
+  // The batch splits into two streams of `half` steps (a multiple of eight)
+  // and a tail of fewer than sixteen steps. The second stream starts from
+  // the exact sums at step `half`, which follow from the first part's
+  // bytes, as do the sums after the batch from the rest.
+  const std::size_t half = job.count / 16 * 8;
+  std::uint32_t midA = job.sumA;
+  std::uint32_t midB = job.sumB;
+  Roll(kAvx2Kernels, job.leaving, job.entering, half, job.n, &midA, &midB);
+  TwoStreams streams(job, midA, midB, filter, half, wordIndexes, bits);
+  const __m256i zero = _mm256_setzero_si256();
   std::size_t t = 0;
-  for (; t + 16 <= job.count; t += 16) {
-    const __m256i x =
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.leaving + t)));
-    const __m256i y =
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(job.entering + t)));
-    const __m256i newA = _mm256_add_epi16(a, PrefixSum(_mm256_sub_epi16(y, x), lastOfHalf));
-    const __m256i newB = _mm256_add_epi16(
-        b, PrefixSum(_mm256_sub_epi16(newA, _mm256_mullo_epi16(x, nVector)), lastOfHalf));
-    a = LastLane(newA, lastOfHalf);
-    b = LastLane(newB, lastOfHalf);
-    const __m256i hashLow = _mm256_mullo_epi32(_mm256_unpacklo_epi16(newA, newB), hashMultiplier);
-    const __m256i hashHigh = _mm256_mullo_epi32(_mm256_unpackhi_epi16(newA, newB), hashMultiplier);
-    StoreInOrder(wordIndexes + t, _mm256_srl_epi32(hashLow, shift),
-                 _mm256_srl_epi32(hashHigh, shift));
-    const __m256i spreadLow = _mm256_mullo_epi32(hashLow, bitsMultiplier);
-    const __m256i spreadHigh = _mm256_mullo_epi32(hashHigh, bitsMultiplier);
-    StoreInOrder(bits + t, _mm256_shuffle_epi8(bitOf, _mm256_and_si256(spreadLow, lowThree)),
-                 _mm256_shuffle_epi8(bitOf, _mm256_and_si256(spreadHigh, lowThree)));
+  for (; t + 16 <= half; t += 16) {
+    const __m256i x = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(job.leaving + half + t),
+                                          reinterpret_cast<const __m128i*>(job.leaving + t));
+    const __m256i y = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(job.entering + half + t),
+                                          reinterpret_cast<const __m128i*>(job.entering + t));
+    streams.Step(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), t);
+    streams.Step(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), t + 8);
   }
-  const std::uint32_t lastA = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(a)) & 0xFFFF;
-  const std::uint32_t lastB = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(b)) & 0xFFFF;
-  return FinishVectorBatch(kAvx2Kernels, job, filter, t, lastA, lastB, wordIndexes, bits);
+  if (t < half) {
+    const __m256i x = _mm256_setr_m128i(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(job.leaving + t)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(job.leaving + half + t)));
+    const __m256i y = _mm256_setr_m128i(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(job.entering + t)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(job.entering + half + t)));
+    streams.Step(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), t);
+  }
+  // With no stream steps (half == 0) these are the batch's first sums.
+  std::uint32_t a = streams.lastA();
+  std::uint32_t b = streams.lastB();
+  RollOneByOne(job, filter, 2 * half, a, b, wordIndexes, bits);
+  job.endA = midA;
+  job.endB = midB;
+  Roll(kAvx2Kernels, job.leaving + half, job.entering + half, job.count - half, job.n, &job.endA,
+       &job.endB);
+  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
 }
 
 }  // namespace
