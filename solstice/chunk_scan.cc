@@ -114,6 +114,11 @@ std::int32_t FileChunkScan::Run() {
   const std::size_t n = static_cast<std::size_t>(n_);
   buffer_.reset(new (std::nothrow) std::uint8_t[n == 0 ? 1 : n]);
   if (!buffer_ || !window_.Allocate(n, path_)) return 0;
+  window_.SetKeyPrefetch(
+      [](const void* table, std::uint64_t key) {
+        static_cast<const ChunkTable*>(table)->PrefetchCandidates(key);
+      },
+      &table_);
 
   if (n == 0) {
     // Only the empty window exists; no file data is consumed.

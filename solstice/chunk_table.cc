@@ -277,6 +277,10 @@ void ChunkTable::InsertStrong(std::uint32_t index) noexcept {
 
 void ChunkTable::Prefetch(std::uint64_t key) const {
   filter_.Prefetch(key);
+  PrefetchCandidates(key);
+}
+
+void ChunkTable::PrefetchCandidates(std::uint64_t key) const {
   __builtin_prefetch(&weakSlots_[Slot(KeyHash(key), weakSlots_.size())]);
 }
 

@@ -77,6 +77,8 @@ class ChunkTable {
   // `key`, so that the cache misses of MayContain and CandidatesOf overlap
   // instead of following one another.
   void Prefetch(std::uint64_t key) const;
+  // Only the weak index slot of `key`: for a key the filter let through.
+  void PrefetchCandidates(std::uint64_t key) const;
 
   // The entries a window of `length` bytes whose weak key is `key` may be,
   // found before the window is hashed. Empty (false) when no entry has both.

@@ -79,6 +79,19 @@ void RollingWindow::ComputeBatch(const std::uint8_t* entering, std::size_t count
   batch.possibleCount = kernels_->rollAndProbe(job, filter.view());
   batch.endA = job.endA;
   batch.endB = job.endB;
+  // The exact sums after each step the filter may hold, rolled from one to
+  // the next (what taking the bytes up to each stop would compute anyway).
+  std::uint32_t a = sumA_;
+  std::uint32_t b = sumB_;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < batch.possibleCount; ++i) {
+    const std::size_t through = std::size_t{batch.possible[i]} + 1;
+    Platform::Roll(*kernels_, job.leaving + at, entering + at, through - at, job.n, &a, &b);
+    at = through;
+    batch.possibleA[i] = a;
+    batch.possibleB[i] = b;
+    if (prefetch_ != nullptr) prefetch_(prefetchContext_, ComposeWeakKey(a, b));
+  }
   batch.nextPossible = 0;
   batch.taken = 0;
   batch.nextEntering = entering;
@@ -105,11 +118,14 @@ std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t c
     if (batch.nextPossible < batch.possibleCount &&
         batch.possible[batch.nextPossible] < batch.taken + available) {
       take = batch.possible[batch.nextPossible] + 1 - batch.taken;
-      ++batch.nextPossible;
       *stopped = true;
     }
     const std::uint8_t* entering = incoming + done;
-    if (batch.taken + take == batch.steps) {
+    if (*stopped) {
+      sumA_ = batch.possibleA[batch.nextPossible];
+      sumB_ = batch.possibleB[batch.nextPossible];
+      ++batch.nextPossible;
+    } else if (batch.taken + take == batch.steps) {
       sumA_ = batch.endA;
       sumB_ = batch.endB;
     } else {

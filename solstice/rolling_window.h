@@ -70,6 +70,16 @@ class RollingWindow {
   std::size_t RollUntil(const std::uint8_t* incoming, std::size_t count, const KeyFilter& filter,
                         bool* stopped);
 
+  // Called with the weak key of each window that a new batch's filter
+  // probes let through, before the window is reached, so that the caller
+  // can start the cache misses of its lookup early (many such lookups then
+  // overlap instead of stalling one after another). Null: no calls.
+  using KeyPrefetch = void (*)(const void* context, std::uint64_t key);
+  void SetKeyPrefetch(KeyPrefetch prefetch, const void* context) {
+    prefetch_ = prefetch;
+    prefetchContext_ = context;
+  }
+
   // The window's bytes, oldest first, in at most two pieces of the ring.
   struct Pieces {
     const std::uint8_t* first;
@@ -91,12 +101,16 @@ class RollingWindow {
   std::uint32_t sumA_ = 0;
   std::uint32_t sumB_ = 0;
   bool anyNonZero_ = false;
+  KeyPrefetch prefetch_ = nullptr;
+  const void* prefetchContext_ = nullptr;
 
-  // The batch computed ahead: the steps the filter may hold, the sums after
-  // its last step, how far the window has rolled into it, and where its
-  // next entering byte is.
+  // The batch computed ahead: the steps the filter may hold and the exact
+  // sums after each of them, the sums after its last step, how far the window has rolled into it,
+  // and where its next entering byte is.
   struct Batch {
     std::uint16_t possible[KeyFilter::kMaxBatch];
+    std::uint32_t possibleA[KeyFilter::kMaxBatch];
+    std::uint32_t possibleB[KeyFilter::kMaxBatch];
     std::uint32_t endA = 0;
     std::uint32_t endB = 0;
     std::size_t steps = 0;
