@@ -60,11 +60,12 @@ class RollingWindow {
   // `filter` may hold, or after `count` bytes. Returns the number of bytes
   // rolled in; *stopped tells whether the filter stopped it.
   //
-  // The filter verdicts are computed a batch ahead; the exact sums follow
-  // the bytes taken into the ring. A call that goes on where the last one
-  // stopped (incoming just behind the bytes it
-  // rolled in, the same filter, the window untouched in between) uses the
-  // rest of that batch instead of computing it again.
+  // The filter verdicts are computed a batch ahead, with the exact sums of
+  // each window they let through; other exact sums follow the bytes taken
+  // into the ring. A call that goes on where the last one stopped (incoming
+  // just behind the bytes it rolled in, the same filter, the window
+  // untouched in between) uses the rest of that batch instead of computing
+  // it again.
   // REQUIRES: full() and capacity() > 0; `filter` unchanged while a batch
   // is pending.
   std::size_t RollUntil(const std::uint8_t* incoming, std::size_t count, const KeyFilter& filter,
@@ -105,8 +106,8 @@ class RollingWindow {
   const void* prefetchContext_ = nullptr;
 
   // The batch computed ahead: the steps the filter may hold and the exact
-  // sums after each of them, the sums after its last step, how far the window has rolled into it,
-  // and where its next entering byte is.
+  // sums after each of them, the sums after its last step, how far the
+  // window has rolled into it, and where its next entering byte is.
   struct Batch {
     std::uint16_t possible[KeyFilter::kMaxBatch];
     std::uint32_t possibleA[KeyFilter::kMaxBatch];

@@ -127,19 +127,4 @@ inline std::size_t ProbeBatch(const KeyFilter::View& filter, const std::uint32_t
   return found;
 }
 
-// The end of a vector kernel's batch: the windows [from, job.count) from
-// the 16-bit sums `a` and `b` of the window before `from`, the exact sums
-// after the last step from the batch's bytes (`kernels`: the kernel's own
-// set), then the probes.
-inline std::size_t FinishVectorBatch(const ScanKernels& kernels, RollJob& job,
-                                     const KeyFilter::View& filter, std::size_t from,
-                                     std::uint32_t a, std::uint32_t b, std::uint32_t* wordIndexes,
-                                     std::uint32_t* bits) {
-  RollOneByOne(job, filter, from, a, b, wordIndexes, bits);
-  job.endA = job.sumA;
-  job.endB = job.sumB;
-  Roll(kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
-  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
-}
-
 }  // namespace ZVK::Platform
