@@ -11,7 +11,11 @@
 #   - `rdiff delta` 1 to 15 at once, beside the concurrent scans;
 #   - `rdiff delta` with signatures of 4 thousand to 10 million random
 #     blocks, beside the scans against tables of as many entries;
-#   - chunk-scan on a folder of 64 files of 64 MiB with a pool of threads.
+#   - chunk-scan on a folder of 64 files of 64 MiB with a pool of threads,
+#     twice (the second run usually finds the files in the page cache).
+# Every Google Benchmark case runs three times (ZVK_BENCH_REPETITIONS); the
+# script prints the best run of each, and of the wall-clock concurrent runs
+# the middle one.
 # Each single-scan case is also printed as scanned from memory (the same
 # reads of n bytes as copies), which shows the scan's cost without the
 # system calls.
@@ -27,7 +31,11 @@ mkdir -p "$files"
 cmake --build --preset linux-x64 --target solstice_scan_bench chunk_scan -j "$(nproc)" >/dev/null
 
 echo "load before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores" >"$out/load.txt"
+# Each benchmark runs ZVK_BENCH_REPETITIONS times (3 unless set) and the
+# best processor-time run counts: on a shared machine the slower runs
+# measure the neighbours, not the scan.
 ZVK_BENCH_DIR=$files build/linux-x64/bin/solstice_scan_bench \
+  --benchmark_repetitions="${ZVK_BENCH_REPETITIONS:-3}" \
   --benchmark_out="$out/solstice.json" --benchmark_out_format=json >/dev/null
 
 # The processor time (user and system) a command takes: the scan's figures
@@ -94,19 +102,37 @@ if [ "$(find "$folder" -type f 2>/dev/null | wc -l)" -ne 64 ]; then
         true; } | head -c $((64 << 20)) >"$folder/file-$i.bin"
   done
 fi
-build/linux-x64/bin/chunk-scan -b 64k "$files/basis.bin" "$folder" 2>/dev/null |
-  tail -7 >"$out/folder.txt"
+# Twice: the first run may read the files from the disk, the second finds
+# them in the page cache unless the machine dropped them.
+: >"$out/folder.txt"
+for run in first second; do
+  echo "$run run:" >>"$out/folder.txt"
+  build/linux-x64/bin/chunk-scan -b 64k "$files/basis.bin" "$folder" 2>/dev/null |
+    tail -7 >>"$out/folder.txt"
+done
 echo "load after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >>"$out/load.txt"
 
 /usr/bin/python3 - "$out/solstice.json" "$out/rdiff.txt" "$out/folder.txt" "$out/load.txt" <<'PY'
 import json
 import sys
 
-results = {}
+runs = {}
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if "error_occurred" in b and b["error_occurred"]:
+    if b.get("error_occurred") or b.get("run_type") == "aggregate":
         continue
-    results[b["name"].split("/min_time")[0].split("/iterations")[0].split("/real_time")[0]] = b
+    name = b["name"].split("/min_time")[0].split("/iterations")[0].split("/real_time")[0]
+    runs.setdefault(name, []).append(b)
+
+def pick(name, group):
+    # Processor-time figures: the best repetition (the highest speed, or
+    # the shortest time). The concurrent runs are wall-clock time, which
+    # also takes in the page cache's moods: their middle repetition.
+    if "bytes_per_second" in group[0]:
+        group = sorted(group, key=lambda b: b["bytes_per_second"])
+        return group[len(group) // 2] if name.startswith("BM_Concurrent") else group[-1]
+    return min(group, key=lambda b: b["real_time"])
+
+results = {name: pick(name, group) for name, group in runs.items()}
 rdiff = {}
 for line in open(sys.argv[2]):
     kind, what, n, size, seconds = line.split()
@@ -117,9 +143,9 @@ def speed(name):
     return b["bytes_per_second"] / 1e6 if b else float("nan")
 
 paths = ["portable", "sse2", "avx2"]
-print("Scan speed, MB/s of processor time, 256 MiB files (ratio to rdiff delta on the same file")
-print("and block size;")
-print("all-match also as a share of SHA-256 alone; -mem: the file held in memory, no system calls)")
+print("Scan speed, MB/s of processor time, best of the repetitions, 256 MiB files")
+print("(ratio to rdiff delta on the same file and block size; all-match also as a share of")
+print("SHA-256 alone; -mem: the file held in memory, no system calls)")
 print(f"{'block':>8} {'case':<10} {'path':<9} {'MB/s':>8} {'x rdiff':>8} {'of SHA':>7}")
 for n in (2048, 65536, 1048576):
     sha = speed(f"BM_Sha256/{n}")
@@ -155,7 +181,7 @@ print(f"rolling update of A and B alone, one byte at a time: "
 
 print()
 print("Concurrent scans of different 256 MiB files, one table of 100,000 entries, 64 KiB,")
-print("aggregate MB/s (rdiff: as many rdiff delta processes at once, miss case)")
+print("aggregate MB/s, the middle repetition (rdiff: as many rdiff delta processes at once, miss case)")
 print(f"{'scans':>6} {'miss':>9} {'x one':>6} {'all-match':>10} {'x one':>6} {'rdiff':>9}")
 best = max(p for p in range(3) if f"BM_Concurrent/scans:1/allmatch:0/path:{p}" in results)
 one = [speed(f"BM_Concurrent/scans:1/allmatch:{m}/path:{best}") for m in (0, 1)]
