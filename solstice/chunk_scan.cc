@@ -165,6 +165,7 @@ std::int32_t FileChunkScan::Run() {
 }
 
 bool FileChunkScan::ReadBlock() {
+  window_.ReturnBorrowed(&buffer_);
   std::uint32_t got = 0;
   unreadBegin_ = unreadEnd_ = 0;
   if (!environment_.Read(buffer_.get(), static_cast<std::uint32_t>(n_), &got) || got == 0) {

@@ -19,6 +19,7 @@ bool RollingWindow::Allocate(std::size_t capacity, ScanPath path) noexcept {
 }
 
 void RollingWindow::Reset() {
+  borrowedCount_ = 0;
   size_ = 0;
   head_ = 0;
   sumA_ = 0;
@@ -32,8 +33,34 @@ void RollingWindow::NoteBytes(const std::uint8_t* bytes, std::size_t count) {
   anyNonZero_ = std::any_of(bytes, bytes + count, [](std::uint8_t y) { return y != 0; });
 }
 
+void RollingWindow::KeepBorrowed() {
+  if (borrowedCount_ == 0) return;
+  // The borrowed bytes belong to the borrowedCount_ ring positions before
+  // head_, which may wrap.
+  const std::size_t start =
+      head_ >= borrowedCount_ ? head_ - borrowedCount_ : head_ + capacity_ - borrowedCount_;
+  const std::size_t firstPart = std::min(borrowedCount_, capacity_ - start);
+  std::memcpy(ring_.get() + start, borrowed_, firstPart);
+  std::memcpy(ring_.get(), borrowed_ + firstPart, borrowedCount_ - firstPart);
+  borrowedCount_ = 0;
+}
+
+void RollingWindow::ReturnBorrowed(std::unique_ptr<std::uint8_t[]>* block) {
+  if (borrowedCount_ == 0) return;
+  batch_->pending = false;
+  if (borrowedCount_ == capacity_ && borrowed_ == block->get()) {
+    // The window is the block: it becomes the ring, oldest byte first.
+    ring_.swap(*block);
+    head_ = 0;
+    borrowedCount_ = 0;
+    return;
+  }
+  KeepBorrowed();
+}
+
 void RollingWindow::Append(const std::uint8_t* bytes, std::size_t count) {
   if (count == 0) return;
+  KeepBorrowed();
   batch_->pending = false;
   Platform::Append(*kernels_, bytes, count, &sumA_, &sumB_);
   NoteBytes(bytes, count);
@@ -55,6 +82,7 @@ void RollingWindow::AdoptFull(std::unique_ptr<std::uint8_t[]>* block) {
 }
 
 void RollingWindow::Shrink() {
+  KeepBorrowed();
   batch_->pending = false;
   const std::uint32_t x = ring_[head_];
   sumA_ -= x;
@@ -65,10 +93,11 @@ void RollingWindow::Shrink() {
 
 void RollingWindow::ComputeBatch(const std::uint8_t* entering, std::size_t count,
                                  const KeyFilter& filter) {
-  // Over a run of the ring that does not wrap, so the leaving bytes lie
-  // back to back.
+  // Over a run of the ring that does not wrap and holds none of the
+  // positions of borrowed bytes, so the leaving bytes lie back to back.
   Batch& batch = *batch_;
-  batch.steps = std::min({count, capacity_ - head_, KeyFilter::kMaxBatch});
+  batch.steps =
+      std::min({count, capacity_ - head_, capacity_ - borrowedCount_, KeyFilter::kMaxBatch});
   RollJob job{ring_.get() + head_,
               entering,
               batch.steps,
@@ -110,6 +139,12 @@ std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t c
   std::size_t done = 0;
   *stopped = false;
   while (done < count) {
+    // The borrowed bytes must run on into the incoming ones, and some ring
+    // bytes must be left to leave.
+    if (borrowedCount_ > 0 &&
+        (borrowed_ + borrowedCount_ != incoming + done || borrowedCount_ == capacity_)) {
+      KeepBorrowed();
+    }
     if (!batch.pending || batch.nextEntering != incoming + done || batch.filter != &filter) {
       ComputeBatch(incoming + done, count - done, filter);
     }
@@ -132,7 +167,8 @@ std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t c
       Platform::Roll(*kernels_, ring_.get() + head_, entering, take,
                      static_cast<std::uint32_t>(capacity_), &sumA_, &sumB_);
     }
-    std::memcpy(ring_.get() + head_, entering, take);
+    if (borrowedCount_ == 0) borrowed_ = entering;
+    borrowedCount_ += take;
     NoteBytes(entering, take);
     batch.taken += take;
     head_ += take;
@@ -145,7 +181,8 @@ std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t c
   return done;
 }
 
-RollingWindow::Pieces RollingWindow::pieces() const {
+RollingWindow::Pieces RollingWindow::pieces() {
+  KeepBorrowed();
   const std::size_t firstSize = std::min(size_, capacity_ - head_);
   return Pieces{ring_.get() + head_, firstSize, ring_.get(), size_ - firstSize};
 }

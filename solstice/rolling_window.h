@@ -9,6 +9,14 @@
 // Ring bytes outside the window are never read, so a reset does not clear
 // them. The per-byte loops are those of the ScanPath given to Allocate.
 //
+// Rolling does not copy the entering bytes into the ring at once: the
+// window borrows them from the caller's block (the newest bytes of the
+// window are then a run of that block, and the ring positions they belong
+// to still hold the bytes that left). The window takes them into the ring
+// when its bytes are asked for, before it changes in another way, and when
+// the caller is about to reuse the block (ReturnBorrowed): a window that
+// lies wholly in the block swaps it with the ring instead of copying.
+//
 // Thread rule: one scan, one thread.
 #pragma once
 
@@ -55,6 +63,12 @@ class RollingWindow {
   // REQUIRES: size() > 0.
   void Shrink();
 
+  // The caller is about to overwrite *block, the block of capacity() bytes
+  // that RollUntil's bytes came from: the window stops borrowing from it.
+  // When the window lies wholly in it, the ring and the block trade places
+  // (*block then holds the old ring); else the borrowed bytes are copied.
+  void ReturnBorrowed(std::unique_ptr<std::uint8_t[]>* block);
+
   // Rolls the full window over incoming[0], incoming[1], ...: each byte
   // enters and the oldest leaves. Stops after the first roll whose new key
   // `filter` may hold, or after `count` bytes. Returns the number of bytes
@@ -81,17 +95,20 @@ class RollingWindow {
     prefetchContext_ = context;
   }
 
-  // The window's bytes, oldest first, in at most two pieces of the ring.
+  // The window's bytes, oldest first, in at most two pieces of the ring
+  // (borrowed bytes are taken into the ring first).
   struct Pieces {
     const std::uint8_t* first;
     std::size_t firstSize;
     const std::uint8_t* second;
     std::size_t secondSize;
   };
-  Pieces pieces() const;
+  Pieces pieces();
 
  private:
   void NoteBytes(const std::uint8_t* bytes, std::size_t count);
+  // Copies the borrowed bytes into the ring.
+  void KeepBorrowed();
   void ComputeBatch(const std::uint8_t* entering, std::size_t count, const KeyFilter& filter);
 
   const ScanKernels* kernels_ = &kPortableKernels;
@@ -102,6 +119,10 @@ class RollingWindow {
   std::uint32_t sumA_ = 0;
   std::uint32_t sumB_ = 0;
   bool anyNonZero_ = false;
+  // The newest `borrowedCount_` bytes of the window: borrowed_[0, count),
+  // not yet in the ring, whose positions before head_ they belong to.
+  const std::uint8_t* borrowed_ = nullptr;
+  std::size_t borrowedCount_ = 0;
   KeyPrefetch prefetch_ = nullptr;
   const void* prefetchContext_ = nullptr;
 

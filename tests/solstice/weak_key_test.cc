@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -84,6 +85,87 @@ TEST_P(RollingWindowTest, KeyIsAlwaysThatOfTheWindowsBytes) {
     expectWindow("shrink");
   }
   EXPECT_EQ(window.weakKey(), 0u);
+}
+
+TEST_P(RollingWindowTest, RollsThroughReusedBlocksWithoutLosingBytes) {
+  // The scan's pattern: one block of n bytes, refilled with the next n
+  // bytes of the data once the window has rolled through it. The window
+  // borrows the block's bytes and must give them back before each refill:
+  // a window that lies wholly in the block takes the block itself, one
+  // that began in an earlier block (a window first filled across two
+  // blocks) copies what it borrowed.
+  struct Case {
+    const char* name;
+    std::size_t offset;     // of the window's first byte in the first block
+    std::size_t stopEvery;  // the filter holds every such window; 0: none
+    bool looksAtEachStop;   // asks for the window's bytes at each stop
+  };
+  const Bytes data = RandomBytes(9, 41 * 12);
+  const std::size_t n = 41;
+  for (const Case c :
+       {Case{"aligned, no stop", 0, 0, false}, Case{"aligned, stops", 0, 5, false},
+        Case{"aligned, every window", 0, 1, false}, Case{"aligned, bytes looked at", 0, 5, true},
+        Case{"across blocks, no stop", 17, 0, false}, Case{"across blocks, stops", 17, 3, false},
+        Case{"across blocks, bytes looked at", 17, 3, true}}) {
+    std::vector<std::uint64_t> held;
+    for (std::size_t at = 1; c.stopEvery > 0 && at + n <= data.size(); at += c.stopEvery) {
+      held.push_back(ReferenceWeakKey(Bytes(data.begin() + at, data.begin() + at + n)));
+    }
+    Platform::KeyFilter filter;
+    filter.Rebuild(held, held.size());
+    Platform::RollingWindow window;
+    ASSERT_TRUE(window.Allocate(n, GetParam()));
+    auto block = std::make_unique<std::uint8_t[]>(n);
+    std::size_t swaps = 0;
+    std::size_t next = 0;  // the data offset of the block's next contents
+    const auto refill = [&] {
+      const std::uint8_t* before = block.get();
+      window.ReturnBorrowed(&block);
+      if (block.get() != before) ++swaps;
+      std::copy(data.begin() + next, data.begin() + next + n, block.get());
+      next += n;
+    };
+    const auto windowBytes = [&] {
+      const auto pieces = window.pieces();
+      Bytes seen(pieces.first, pieces.first + pieces.firstSize);
+      seen.insert(seen.end(), pieces.second, pieces.second + pieces.secondSize);
+      return seen;
+    };
+    refill();
+    std::size_t done = 0;  // bytes of the block in the window
+    if (c.offset == 0) {
+      window.AdoptFull(&block);
+      done = n;
+    } else {
+      window.Append(block.get() + c.offset, n - c.offset);
+      refill();
+      window.Append(block.get(), c.offset);
+      done = c.offset;
+    }
+    std::size_t first = c.offset;
+    while (next + n <= data.size()) {
+      while (done < n) {
+        bool stopped = false;
+        const std::size_t rolled = window.RollUntil(block.get() + done, n - done, filter, &stopped);
+        done += rolled;
+        first += rolled;
+        const Bytes expected(data.begin() + first, data.begin() + first + n);
+        ASSERT_EQ(window.weakKey(), ReferenceWeakKey(expected)) << c.name << " at " << first;
+        if (c.looksAtEachStop) {
+          ASSERT_EQ(windowBytes(), expected) << c.name << " at " << first;
+        }
+      }
+      refill();
+      done = 0;
+    }
+    // The last refill overwrote the block: the window holds its own bytes.
+    EXPECT_EQ(windowBytes(), Bytes(data.begin() + first, data.begin() + first + n)) << c.name;
+    // Whole blocks rolled without a look at the bytes are swapped, not
+    // copied.
+    if (!c.looksAtEachStop) {
+      EXPECT_GT(swaps, 0u) << c.name;
+    }
+  }
 }
 
 TEST_P(RollingWindowTest, KernelsGiveThePortableSumsAndVerdicts) {
