@@ -118,11 +118,13 @@ class KeyFilter {
   static constexpr std::uint32_t kBitsMultiplier = 0xC2B2AE3Du;
   static constexpr std::uint32_t BitsOf(std::uint32_t hash) {
     // Two bytes at a time: their three-bit choices side by side index a
-    // table of the 64 pairs of bits.
+    // table of the 64 pairs of bits. With the choices at bits 0, 8, 16 and
+    // 24, c | c >> 5 puts each pair's second choice beside its first (at
+    // bits 3 and 19; the bits between are zero).
     const std::uint32_t choices = hash * kBitsMultiplier & 0x07070707u;
-    const std::uint32_t low = (choices & 7) | ((choices >> 5) & 0x38);
-    const std::uint32_t high = ((choices >> 16) & 7) | ((choices >> 21) & 0x38);
-    return kPairBits.bits[low] | (std::uint32_t{kPairBits.bits[high]} << 16);
+    const std::uint32_t pairs = choices | (choices >> 5);
+    return kPairBits.bits[pairs & 0x3F] |
+           (std::uint32_t{kPairBits.bits[(pairs >> 16) & 0x3F]} << 16);
   }
 
  private:
