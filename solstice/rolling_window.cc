@@ -130,11 +130,12 @@ void RollingWindow::ComputeBatch(const std::uint8_t* entering, std::size_t count
 
 std::size_t RollingWindow::RollUntil(const std::uint8_t* incoming, std::size_t count,
                                      const KeyFilter& filter, bool* stopped) {
-  // Each batch holds the filter's verdicts; the window takes the entering
-  // bytes into the ring up to the next step the filter may hold, so the
-  // ring holds the window whenever a caller looks. The exact sums of the
-  // bytes taken come from the bytes themselves, before the entering ones
-  // overwrite the leaving ones in the ring.
+  // Each batch holds the filter's verdicts and the exact sums at the steps
+  // it lets through; the window rolls up to the next such step, borrowing
+  // the entering bytes: they stay in the caller's block, the ring
+  // positions they belong to still hold the bytes that left, and the bytes
+  // still to leave lie from head_ on, where the kernels and a partial
+  // take's Roll read them.
   Batch& batch = *batch_;
   std::size_t done = 0;
   *stopped = false;
