@@ -56,10 +56,20 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
   auto state = std::make_unique<State>();
   const std::wstring application = Win32::WideFromUtf8(program);
   const std::wstring directory = Win32::WideFromUtf8(options.workingDirectory);
-  const BOOL ok =
-      CreateProcessW(application.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     directory.empty() ? nullptr : directory.c_str(), &startup, &state->info);
-  const DWORD lastError = GetLastError();
+  // ERROR_INTERNAL_ERROR is what Wine reports now and then when the new
+  // process does not come up (seen under parallel test load); a later
+  // attempt starts it. Other errors are final at once.
+  constexpr int kAttempts = 3;
+  BOOL ok = FALSE;
+  DWORD lastError = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (attempt > 0) Sleep(50);
+    mutableLine.assign(line.begin(), line.end());  // CreateProcessW may write to it
+    ok = CreateProcessW(application.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &state->info);
+    lastError = GetLastError();
+    if (ok || lastError != ERROR_INTERNAL_ERROR) break;
+  }
   if (out != nullptr) CloseHandle(out);
   if (err != nullptr) CloseHandle(err);
   if (!ok) {
