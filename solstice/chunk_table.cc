@@ -143,8 +143,7 @@ bool ChunkTable::AddRecords(const ChunkRecord* records, std::int32_t count) noex
     }
     if (i + kPrefetchDistance < count) {
       const ChunkRecord& later = records[i + kPrefetchDistance];
-      __builtin_prefetch(&weakSlots_[Slot(KeyHash(later.weakKey), weakSlots_.size())]);
-      filter_.Prefetch(later.weakKey);
+      Prefetch(later.weakKey);
       std::uint8_t head[8];
       if (later.digest != nullptr && ParseHexPrefix(later.digest, head)) {
         __builtin_prefetch(&strongSlots_[Slot(DigestHash(head), strongSlots_.size())]);

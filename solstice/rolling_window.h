@@ -75,8 +75,8 @@ class RollingWindow {
   // rolled in; *stopped tells whether the filter stopped it.
   //
   // The filter verdicts are computed a batch ahead, with the exact sums of
-  // each window they let through; other exact sums follow the bytes taken
-  // into the ring. A call that goes on where the last one stopped (incoming
+  // each window they let through; other exact sums follow the bytes rolled
+  // over. A call that goes on where the last one stopped (incoming
   // just behind the bytes it rolled in, the same filter, the window
   // untouched in between) uses the rest of that batch instead of computing
   // it again.

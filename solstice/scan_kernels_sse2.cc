@@ -100,19 +100,6 @@ ZVK_SSE2 __m128i BitsOf(__m128i hashes, __m128i bitsMultiplier) {
   return _mm_or_si128(_mm_andnot_si128(set, bits), _mm_and_si128(set, _mm_slli_epi16(bits, 4)));
 }
 
-// The end of a batch: the windows [from, job.count) from the 16-bit sums
-// `a` and `b` of the window before `from`, the exact sums after the last
-// step from the batch's bytes, then the probes.
-ZVK_SSE2 std::size_t FinishBatch(RollJob& job, const KeyFilter::View& filter, std::size_t from,
-                                 std::uint32_t a, std::uint32_t b, std::uint32_t* wordIndexes,
-                                 std::uint32_t* bits) {
-  RollOneByOne(job, filter, from, a, b, wordIndexes, bits);
-  job.endA = job.sumA;
-  job.endB = job.sumB;
-  Roll(kSse2Kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
-  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
-}
-
 ZVK_SSE2 std::size_t RollAndProbeSse2(RollJob& job, const KeyFilter::View& filter) {
   std::uint32_t wordIndexes[KeyFilter::kMaxBatch];
   std::uint32_t bits[KeyFilter::kMaxBatch];
@@ -142,9 +129,14 @@ ZVK_SSE2 std::size_t RollAndProbeSse2(RollJob& job, const KeyFilter::View& filte
     _mm_storeu_si128(reinterpret_cast<__m128i*>(wordIndexes + t), _mm_srl_epi32(low, shift));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(wordIndexes + t + 4), _mm_srl_epi32(high, shift));
   }
-  const std::uint32_t lastA = Low32(a) & 0xFFFF;
-  const std::uint32_t lastB = Low32(b) & 0xFFFF;
-  return FinishBatch(job, filter, t, lastA, lastB, wordIndexes, bits);
+  std::uint32_t lastA = Low32(a) & 0xFFFF;
+  std::uint32_t lastB = Low32(b) & 0xFFFF;
+  RollOneByOne(job, filter, t, lastA, lastB, wordIndexes, bits);
+  // The lanes held 16 bits; the exact sums come from the bytes.
+  job.endA = job.sumA;
+  job.endB = job.sumB;
+  Roll(kSse2Kernels, job.leaving, job.entering, job.count, job.n, &job.endA, &job.endB);
+  return ProbeBatch(filter, wordIndexes, bits, job.count, job.possible);
 }
 
 }  // namespace
