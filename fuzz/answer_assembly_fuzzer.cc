@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "client/context/platform_log.h"
+#include "client/base/platform_log.h"
 #include "client/transport/named_pipe_connection.h"
 #include "fuzz/fuzz_check.h"
 #include "os/named_pipe.h"

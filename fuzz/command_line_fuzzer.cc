@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "client/context/command_line_option.h"
+#include "client/base/command_line_option.h"
 #include "fuzz/fuzz_check.h"
 #include "os/command_line.h"
 #include "tests/os/command_line_cases.h"

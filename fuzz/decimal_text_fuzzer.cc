@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "client/context/decimal_text.h"
-#include "client/transport/response_element_reader.h"
+#include "client/base/decimal_text.h"
+#include "client/base/response_element_reader.h"
 #include "client/zvk_platform.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_decimal.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "client/results/form_data.h"
+#include "client/base/form_data.h"
 #include "client/transport/request_documents.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reference_decimal.h"

@@ -5,7 +5,8 @@
 #
 #   platform   no platform #if and no platform header outside os/
 #   client     the layering rules of client/: Context::Get, the context's
-#              header and the exports only in the export floor
+#              header and the exports only in the export floor, and each
+#              folder including only its own floor and the floors below
 #   format     every tracked .c/.cc/.h file as clang-format-14 formats it
 #
 # The files checked are the C and C++ sources that git tracks, and new ones
@@ -181,6 +182,41 @@ check_client() {
   forbid client '^[[:space:]]*extern[[:space:]]+"C"[[:space:]]+ZVK_EXPORT' \
     'client/exports/.*|client/zvk_platform\.h' \
     "defines an export outside client/exports/" "${files[@]}"
+  check_client_floors "${files[@]}"
+}
+
+# The folders of client/ from the ground up (client/README.md): a file
+# includes the public header, its own folder and the folders below it only.
+client_floors=(base results requests transport context exports)
+
+client_floor_of() {  # client_floor_of FOLDER -> index, or nothing
+  local i
+  for i in "${!client_floors[@]}"; do
+    [ "${client_floors[$i]}" = "$1" ] && echo "$i" && return 0
+  done
+  return 0
+}
+
+check_client_floors() {
+  local file folder own included target where line
+  for file in "$@"; do
+    [[ $file =~ ^client/([a-z_]+)/ ]] || continue
+    folder=${BASH_REMATCH[1]}
+    own=$(client_floor_of "$folder")
+    if [ -z "$own" ]; then
+      report "$file:1" "[client] folder client/$folder/ is not a floor: add it to client_floors"
+      continue
+    fi
+    while IFS=: read -r line included; do
+      target=$(client_floor_of "$included")
+      if [ -z "$target" ]; then
+        report "$file:$line" "[client] includes client/$included/, which is not a floor"
+      elif [ "$target" -gt "$own" ]; then
+        report "$file:$line" "[client] includes client/$included/ from client/$folder/: a floor may include only its own folder and the floors below"
+      fi
+    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"client/[a-z_]+/' "$file" |
+             sed -E 's#^([0-9]+):.*"client/([a-z_]+)/.*#\1:\2#')
+  done
 }
 
 # ---------------------------------------------------------------- format

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "client/context/zvk_platform_exception.h"
+#include "client/base/zvk_platform_exception.h"
 #include "client/requests/active_access_token_slot.h"
 #include "client/requests/answer_delivery.h"
 #include "client/requests/message_queue.h"

@@ -6,9 +6,9 @@
 // filters see, so it keeps its unusual spelling.
 #include <exception>
 
+#include "client/base/platform_log.h"
+#include "client/base/zvk_platform_exception.h"
 #include "client/context/context.h"
-#include "client/context/platform_log.h"
-#include "client/context/zvk_platform_exception.h"
 #include "client/requests/message_queue.h"
 #include "client/results/message.h"
 #include "client/zvk_platform.h"

@@ -1,6 +1,6 @@
 // The app request recipient exports: the IDs the launcher passed on the
 // command line.
-#include "client/context/app_request_recipients.h"
+#include "client/base/app_request_recipients.h"
 #include "client/exports/copy_out_text.h"
 #include "client/zvk_platform.h"
 #include "common/export_guard.h"

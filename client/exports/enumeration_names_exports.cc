@@ -1,5 +1,5 @@
 // The enumeration name exports. Their texts are static: never freed.
-#include "client/context/enumeration_names.h"
+#include "client/base/enumeration_names.h"
 #include "client/zvk_platform.h"
 
 extern "C" ZVK_EXPORT const char* ZVK_CALL zvkLoginScope_ToString(zvkLoginScope scope) {

@@ -1,8 +1,8 @@
 // The form data exports. A null form data makes each a no-op giving 0 or
 // false; a key or value pointer may be null only with length 0.
+#include "client/base/form_data.h"
 #include "client/exports/copy_out_text.h"
 #include "client/exports/record_handles.h"
-#include "client/results/form_data.h"
 #include "client/zvk_platform.h"
 #include "common/export_guard.h"
 

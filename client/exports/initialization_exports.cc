@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "client/context/command_line_option.h"
+#include "client/base/command_line_option.h"
+#include "client/base/decimal_text.h"
+#include "client/base/platform_log.h"
 #include "client/context/context.h"
-#include "client/context/decimal_text.h"
-#include "client/context/platform_log.h"
 #include "client/transport/named_pipe_connection.h"
 #include "client/zvk_platform.h"
 #include "common/export_guard.h"

@@ -1,5 +1,5 @@
 // The logging export.
-#include "client/context/platform_log.h"
+#include "client/base/platform_log.h"
 #include "client/zvk_platform.h"
 
 extern "C" ZVK_EXPORT void ZVK_CALL zvk_SetPlatformLogFunc(zvkPlatformLogFunc func) {

@@ -4,11 +4,11 @@
 // ResponseBase for the zvk_Error_* exports.
 #pragma once
 
+#include "client/base/form_data.h"
 #include "client/results/access_token.h"
 #include "client/results/app_request.h"
 #include "client/results/ember_access_token.h"
 #include "client/results/feed_share.h"
-#include "client/results/form_data.h"
 #include "client/results/purchase.h"
 #include "client/zvk_platform.h"
 

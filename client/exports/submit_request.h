@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "client/base/request_id.h"
 #include "client/context/context.h"
-#include "client/requests/request_id.h"
 #include "client/transport/request_documents.h"
 #include "common/export_guard.h"
 

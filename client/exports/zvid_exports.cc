@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "client/context/decimal_text.h"
+#include "client/base/decimal_text.h"
 #include "client/zvk_platform.h"
 
 extern "C" ZVK_EXPORT bool ZVK_CALL zvid_ToString(char* buffer, size_t size, zvid id) {

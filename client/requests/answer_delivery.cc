@@ -1,6 +1,6 @@
 #include "client/requests/answer_delivery.h"
 
-#include "client/context/enumeration_names.h"
+#include "client/base/enumeration_names.h"
 #include "client/requests/active_access_token_slot.h"
 #include "client/requests/request_processor.h"
 #include "client/requests/run_callback_on_worker_request.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "client/requests/request_id.h"
+#include "client/base/request_id.h"
 #include "client/requests/result.h"
 
 namespace ZVK::Platform {

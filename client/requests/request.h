@@ -1,7 +1,7 @@
 // The base of all work that runs on a worker thread.
 #pragma once
 
-#include "client/requests/request_id.h"
+#include "client/base/request_id.h"
 
 namespace ZVK::Platform {
 

@@ -1,8 +1,8 @@
 #include "client/results/access_token.h"
 
-#include "client/context/comma_list.h"
-#include "client/context/enumeration_names.h"
-#include "client/transport/response_element_reader.h"
+#include "client/base/comma_list.h"
+#include "client/base/enumeration_names.h"
+#include "client/base/response_element_reader.h"
 
 namespace ZVK::Platform {
 

@@ -1,6 +1,6 @@
 #include "client/results/app_request.h"
 
-#include "client/transport/response_element_reader.h"
+#include "client/base/response_element_reader.h"
 
 namespace ZVK::Platform {
 

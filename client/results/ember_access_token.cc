@@ -1,7 +1,7 @@
 #include "client/results/ember_access_token.h"
 
-#include "client/context/enumeration_names.h"
-#include "client/transport/response_element_reader.h"
+#include "client/base/enumeration_names.h"
+#include "client/base/response_element_reader.h"
 
 namespace ZVK::Platform {
 

@@ -1,6 +1,6 @@
 #include "client/results/feed_share.h"
 
-#include "client/transport/response_element_reader.h"
+#include "client/base/response_element_reader.h"
 
 namespace ZVK::Platform {
 

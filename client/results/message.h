@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "client/requests/request_id.h"
+#include "client/base/request_id.h"
 
 namespace ZVK::Platform {
 struct AccessToken;

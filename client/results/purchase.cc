@@ -1,6 +1,6 @@
 #include "client/results/purchase.h"
 
-#include "client/transport/response_element_reader.h"
+#include "client/base/response_element_reader.h"
 
 namespace ZVK::Platform {
 

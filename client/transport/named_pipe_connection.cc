@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "client/context/platform_log.h"
+#include "client/base/platform_log.h"
 #include "client/transport/transport_options.h"
 #include "os/named_pipe.h"
 #include "os/system_error_codes.h"

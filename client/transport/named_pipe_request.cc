@@ -1,6 +1,6 @@
 #include "client/transport/named_pipe_request.h"
 
-#include "client/context/enumeration_names.h"
+#include "client/base/enumeration_names.h"
 #include "client/requests/answer_delivery.h"
 #include "client/transport/named_pipe_connection.h"
 #include "client/transport/transport_options.h"

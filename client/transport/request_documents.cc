@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "client/context/enumeration_names.h"
-#include "client/results/form_data.h"
+#include "client/base/enumeration_names.h"
+#include "client/base/form_data.h"
 
 namespace ZVK::Platform {
 namespace {

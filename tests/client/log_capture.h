@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "client/context/platform_log.h"
+#include "client/base/platform_log.h"
 #include "client/zvk_platform.h"
 
 namespace ZVK::Testing {

@@ -47,10 +47,10 @@
 #if defined(ZVK_PROBE_INTERNAL)
 #  include <atomic>
 
-#  include "client/context/app_request_recipients.h"
-#  include "client/context/command_line_option.h"
+#  include "client/base/app_request_recipients.h"
+#  include "client/base/command_line_option.h"
+#  include "client/base/zvk_platform_exception.h"
 #  include "client/context/context.h"
-#  include "client/context/zvk_platform_exception.h"
 #  include "client/requests/request.h"
 #  include "client/requests/request_processor.h"
 #  include "client/results/message.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "client/base/form_data.h"
 #include "client/exports/record_handles.h"
-#include "client/results/form_data.h"
 #include "client/zvk_platform.h"
 
 namespace ZVK::Platform {

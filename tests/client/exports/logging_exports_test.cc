@@ -1,7 +1,7 @@
 // The logging export: a null sink silences the exports' own lines too.
 #include <gtest/gtest.h>
 
-#include "client/context/platform_log.h"
+#include "client/base/platform_log.h"
 #include "client/zvk_platform.h"
 
 namespace ZVK::Platform {

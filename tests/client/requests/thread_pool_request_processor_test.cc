@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "client/context/zvk_platform_exception.h"
+#include "client/base/zvk_platform_exception.h"
 #include "client/requests/request.h"
 
 namespace ZVK::Platform {

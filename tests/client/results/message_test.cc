@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/context/zvk_platform_exception.h"
+#include "client/base/zvk_platform_exception.h"
 #include "client/results/access_token.h"
 #include "client/results/app_request.h"
 #include "client/results/ember_access_token.h"

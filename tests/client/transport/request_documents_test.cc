@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "client/results/form_data.h"
+#include "client/base/form_data.h"
 
 namespace ZVK::Platform {
 namespace {

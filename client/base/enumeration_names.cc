@@ -1,4 +1,4 @@
-#include "client/context/enumeration_names.h"
+#include "client/base/enumeration_names.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "client/context/command_line_option.h"
+#include "client/base/command_line_option.h"
 
 #include "os/command_line.h"
 

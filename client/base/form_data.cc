@@ -1,4 +1,4 @@
-#include "client/results/form_data.h"
+#include "client/base/form_data.h"
 
 namespace ZVK::Platform {
 

@@ -1,4 +1,4 @@
-#include "client/context/platform_log.h"
+#include "client/base/platform_log.h"
 
 #include <atomic>
 #include <cstdarg>

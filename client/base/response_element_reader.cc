@@ -1,8 +1,8 @@
-#include "client/transport/response_element_reader.h"
+#include "client/base/response_element_reader.h"
 
 #include <cstring>
 
-#include "client/context/decimal_text.h"
+#include "client/base/decimal_text.h"
 
 namespace ZVK::Platform {
 

@@ -1,4 +1,4 @@
-#include "client/context/decimal_text.h"
+#include "client/base/decimal_text.h"
 
 #include <limits>
 

@@ -1,5 +1,5 @@
 // The decimal readers shared by the game's texts and the host's answers.
-#include "client/context/decimal_text.h"
+#include "client/base/decimal_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The log: tags, whole messages, the default sink and the null sink. This
 // process never creates a context.
-#include "client/context/platform_log.h"
+#include "client/base/platform_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "client/context/app_request_recipients.h"
+#include "client/base/app_request_recipients.h"
 
-#include "client/context/comma_list.h"
-#include "client/context/command_line_option.h"
+#include "client/base/comma_list.h"
+#include "client/base/command_line_option.h"
 
 namespace ZVK::Platform {
 

@@ -1,5 +1,5 @@
 // The form data table.
-#include "client/results/form_data.h"
+#include "client/base/form_data.h"
 
 #include <gtest/gtest.h>
 

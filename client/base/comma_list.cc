@@ -1,4 +1,4 @@
-#include "client/context/comma_list.h"
+#include "client/base/comma_list.h"
 
 namespace ZVK::Platform {
 

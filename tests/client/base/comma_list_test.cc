@@ -1,5 +1,5 @@
 // The one comma split of the recipients and the permission words.
-#include "client/context/comma_list.h"
+#include "client/base/comma_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 // The message classes and the factory that turns an answer into a message.
+#include "client/results/message.h"
+
 #include <string>
 
-#include "client/context/enumeration_names.h"
-#include "client/context/zvk_platform_exception.h"
+#include "client/base/enumeration_names.h"
+#include "client/base/zvk_platform_exception.h"
 #include "client/results/access_token.h"
 #include "client/results/app_request.h"
 #include "client/results/ember_access_token.h"
 #include "client/results/feed_share.h"
-#include "client/results/message.h"
 #include "client/results/purchase.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Reading fields out of the host's answers.
-#include "client/transport/response_element_reader.h"
+#include "client/base/response_element_reader.h"
 
 #include <gtest/gtest.h>
 

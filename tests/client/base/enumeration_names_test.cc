@@ -1,5 +1,5 @@
 // The closed sets and their names, read in both directions.
-#include "client/context/enumeration_names.h"
+#include "client/base/enumeration_names.h"
 
 #include <gtest/gtest.h>
 
