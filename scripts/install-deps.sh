@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ g++-multilib mingw-w64 wine64 wine32:i386 libssl-dev libssl-dev:i386
           libgtest-dev googletest libbenchmark-dev xvfb rdiff python3 perl make dpkg-dev
-          clang-14 clang-format-14 libcli11-dev nlohmann-json3-dev libfuzzer-14-dev
+          clang-14 clang-format-14 libcli11-dev nlohmann-json3-dev libfuzzer-14-dev libclang-rt-14-dev
           mono-mcs mono-runtime libmono-system-core4.0-cil libmono-posix4.0-cil
           nunit-console libnunit-cil-dev llvm-14)
 # valgrind's memcheck runs the end-to-end tests once more (tests/memcheck).
