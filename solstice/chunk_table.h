@@ -26,8 +26,8 @@
 //
 // Thread rule: AddRecords may be called from any thread; it waits until the
 // scans that hold a lease (LeaseForScan) have ended, and new leases wait
-// for it. The lookups (MayContain, Prefetch, CandidatesOf, HasLength,
-// Contains, filter) may run on any number of threads at once, each holding
+// for it. The lookups (MayContain, Prefetch, CandidatesOf, Contains,
+// filter) may run on any number of threads at once, each holding
 // a lease for as long as it uses what they return; without a lease they
 // must not overlap AddRecords.
 #pragma once
@@ -94,11 +94,6 @@ class ChunkTable {
   };
   Candidates CandidatesOf(std::uint64_t key, std::uint64_t length) const;
 
-  // Whether some entry has both `key` and `length`.
-  bool HasLength(std::uint64_t key, std::uint64_t length) const {
-    return static_cast<bool>(CandidatesOf(key, length));
-  }
-
   // Whether some entry has `key`, `length` and the digest text of `digest`.
   bool Contains(std::uint64_t key, std::uint64_t length,
                 const std::uint8_t (&digest)[kDigestSize]) const;
@@ -117,12 +112,14 @@ class ChunkTable {
   std::vector<ChunkEntry> Find(std::uint64_t key) const;
 
   std::size_t size() const { return entries_.size(); }
-  std::size_t bucket_count() const { return weakSlots_.size(); }
-  float max_load_factor() const { return 0.2f; }
   // Bytes held by the entries, their texts, the indexes and the filter.
   std::size_t memoryUse() const;
 
  private:
+  // Reads the sizes of the indexes, so that the tests can check the bucket
+  // policy (tests/solstice/chunk_table_peer.h).
+  friend class ChunkTablePeer;
+
   static constexpr std::uint32_t kCanonical = 0xFFFFFFFF;
   struct Entry {
     std::uint64_t key;

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "solstice/digest_text.h"
+#include "tests/solstice/chunk_table_peer.h"
 
 namespace ZVK::Testing {
 namespace {
 
 using Platform::ChunkTable;
+using Platform::ChunkTablePeer;
 
 ChunkRecord Record(std::uint64_t key, const char* digest, std::uint64_t length) {
   ChunkRecord record{};
@@ -65,7 +67,7 @@ TEST(ChunkTableTest, CountOfZeroOrLessOrANullArrayReadsNoRecord) {
     EXPECT_TRUE(table.AddRecords(nullptr, count)) << count;
   }
   EXPECT_EQ(table.size(), 0u);
-  EXPECT_GE(table.bucket_count(), 8u);
+  EXPECT_GE(ChunkTablePeer::BucketCount(table), 8u);
 }
 
 TEST(ChunkTableTest, EachBatchLeavesFiveBucketsPerEntry) {
@@ -76,8 +78,7 @@ TEST(ChunkTableTest, EachBatchLeavesFiveBucketsPerEntry) {
   for (int i = 0; i < 1000; ++i) records.push_back(Record(i * 977u % 311u, texts[i].c_str(), 1));
   for (const int batch : {1, 10, 989}) {
     table.AddRecords(records.data(), batch);
-    EXPECT_GE(table.bucket_count(), 5 * table.size()) << batch;
-    EXPECT_LE(table.max_load_factor(), 1.0f);
+    EXPECT_GE(ChunkTablePeer::BucketCount(table), 5 * table.size()) << batch;
   }
   EXPECT_EQ(table.size(), 1000u);
 }
@@ -142,13 +143,13 @@ TEST(ChunkTableTest, RecordsAddedOneAtATimeStayFindableAsEveryIndexGrows) {
     if ((i & (i + 1)) != 0 && i + 1 != kCount) continue;  // check at 2^k - 1 and at the end
     for (std::uint32_t j = 0; j <= i; ++j) {
       ASSERT_TRUE(table.MayContain(records[j].weakKey)) << i << " " << j;
-      ASSERT_TRUE(table.HasLength(records[j].weakKey, records[j].length)) << i << " " << j;
+      ASSERT_TRUE(table.CandidatesOf(records[j].weakKey, records[j].length)) << i << " " << j;
       ASSERT_TRUE(ContainsText(table, records[j].weakKey, records[j].length, texts[j]))
           << i << " " << j;
     }
-    EXPECT_GE(table.bucket_count(), 5 * table.size());
+    EXPECT_GE(ChunkTablePeer::BucketCount(table), 5 * table.size());
   }
-  EXPECT_FALSE(table.HasLength(0x1000, 99));
+  EXPECT_FALSE(table.CandidatesOf(0x1000, 99));
   EXPECT_FALSE(ContainsText(table, 0x1000, 100, texts[1]));  // right text, other key
   EXPECT_FALSE(ContainsText(table, 0x1001, 104, texts[3]));  // right key and text, other length
   EXPECT_EQ(table.size(), kCount);
