@@ -1,7 +1,8 @@
-// Choosing the scan's code path from CPUID.
+// Choosing the scan's code path from CPUID and the field switch.
 #include "solstice/scan_path.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace ZVK::Platform {
 
@@ -36,6 +37,36 @@ ScanPath ChooseScanPath(CpuidQuery query, Xcr0Query readXcr0) {
 
 bool ProcessorSupports(ScanPath path) {
   return static_cast<int>(path) <= static_cast<int>(ChooseScanPath(&QueryCpuid, &ReadXcr0));
+}
+
+namespace {
+
+bool SameLetters(const char* text, const char* lowercase) {
+  for (; *lowercase != '\0'; ++text, ++lowercase) {
+    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+    if (c != *lowercase) return false;
+  }
+  return *text == '\0';
+}
+
+}  // namespace
+
+ScanPath CapScanPath(const char* value, ScanPath best) {
+  if (value == nullptr) return best;
+  for (const ScanPath path : kAllScanPaths) {
+    if (SameLetters(value, ScanPathName(path))) {
+      return static_cast<int>(path) <= static_cast<int>(best) ? path : best;
+    }
+  }
+  return best;
+}
+
+ScanPath ProcessScanPath() {
+  // Read once: a static's initialisation runs on one thread, the others
+  // wait for it.
+  static const ScanPath path =
+      CapScanPath(std::getenv(kScanPathVariable), ChooseScanPath(&QueryCpuid, &ReadXcr0));
+  return path;
 }
 
 }  // namespace ZVK::Platform

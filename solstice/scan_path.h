@@ -7,7 +7,13 @@
 // its build (any x86-64, or any SSE2 processor for the 32-bit builds) and
 // the faster code runs only where CPUID and the OS allow it.
 //
-// Thread rule: pure functions of what the queries answer.
+// A field switch, the environment variable ZVK_SOLSTICE_SCAN_PATH, caps the
+// path of every scan in the process (solstice_native.h tells hosts how), so
+// that a wrong match reported from one processor can be checked against the
+// portable path without a rebuild.
+//
+// Thread rule: pure functions of what the queries answer; ProcessScanPath
+// may be called from any thread.
 #pragma once
 
 #include "solstice/cpuid.h"
@@ -30,5 +36,21 @@ ScanPath ChooseScanPath(CpuidQuery query, Xcr0Query readXcr0);
 // Whether the running processor can take `path` (ChooseScanPath of the real
 // processor ranks at or above it).
 bool ProcessorSupports(ScanPath path);
+
+// The environment variable that caps the scan's path.
+inline constexpr char kScanPathVariable[] = "ZVK_SOLSTICE_SCAN_PATH";
+
+// The path of a scan when the variable holds `value` (null: unset) on a
+// processor whose fastest path is `best`. A value that names a path
+// ("portable", "sse2" or "avx2", in any letter case) gives that path, or
+// `best` when the processor lacks it (the named path would fault there, and
+// `best` is then the fastest path below it). Any other value, the empty one
+// included, gives `best`, as if the variable were unset.
+ScanPath CapScanPath(const char* value, ScanPath best);
+
+// The path of every scan in this process: CapScanPath of the variable and
+// of the real processor's fastest path, worked out at the first call and
+// kept, so that a change of the environment afterwards has no effect.
+ScanPath ProcessScanPath();
 
 }  // namespace ZVK::Platform

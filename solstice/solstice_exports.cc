@@ -40,10 +40,8 @@ SOLSTICE_EXPORT int32_t SOLSTICE_CALL ChunksInFile(void* file, uint64_t chunkLen
     const auto native = reinterpret_cast<ZVK::Os::NativeFile>(file);
     if (native == ZVK::Os::kInvalidNativeFile) return int32_t{0};
     OsScanEnvironment environment(native);
-    // Asked at every scan: CPUID costs far less than one block's read.
-    const ScanPath path = ChooseScanPath(&QueryCpuid, &ReadXcr0);
     return ScanFileForChunks(ProcessChunkTable(), environment, chunkLength, matches, progress,
-                             alignedOnly != 0, path);
+                             alignedOnly != 0, ProcessScanPath());
   });
 }
 

@@ -140,9 +140,23 @@ SOLSTICE_EXPORT void SOLSTICE_CALL InitializeWithChunks(int32_t count, const Chu
  * written. A failing read counts as the end of the file.
  *
  * Any thread; scans on several threads may run at once, and an
- * InitializeWithChunks called meanwhile waits for them (see there). The
- * scan asks CPUID which of its code paths (portable, SSE2 or AVX2) the
- * processor and OS support; every path gives the same results.
+ * InitializeWithChunks called meanwhile waits for them (see there).
+ *
+ * Code paths: the scan's per-byte loops come in three forms, portable, SSE2
+ * and AVX2; every path gives the same results, they differ in speed only.
+ * By default each scan takes the fastest one that CPUID and the OS support.
+ * The environment variable ZVK_SOLSTICE_SCAN_PATH caps that choice, so that
+ * a match reported wrong on one processor can be checked on another path
+ * without a rebuild:
+ *   portable  the plain C++ loops, on every processor;
+ *   sse2      the SSE2 loops (the portable ones on a processor without SSE2);
+ *   avx2      the AVX2 loops where the processor and OS have them, else the
+ *             fastest path below (the same as leaving the variable unset).
+ * Letter case does not matter. Any other value, the empty one included, is
+ * ignored: the scans take the fastest path, as without the variable. A path
+ * that the processor lacks is never taken, so no value can make a scan fault.
+ * The library reads the variable once, at the first ChunksInFile of the
+ * process; set it in the environment that the host process starts with.
  */
 SOLSTICE_EXPORT int32_t SOLSTICE_CALL ChunksInFile(void* file, uint64_t chunkLength,
                                                    ChunkMatch* matches, ProgressCallback progress,

@@ -4,6 +4,7 @@
 // adds chunks of its own that no other test's files contain.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +14,11 @@
 #include "os/process_info.h"
 #include "os/task_allocator.h"
 #include "solstice/digest_text.h"
+#include "solstice/scan_path.h"
 #include "solstice/solstice_native.h"
 #include "solstice/weak_key.h"
+#include "tests/solstice/memory_scan_environment.h"
+#include "tests/solstice/reference_scanner.h"
 #include "tests/solstice/scan_fixture.h"
 
 namespace ZVK::Testing {
@@ -133,6 +137,63 @@ TEST(SolsticeExportsTest, ChunksLoadedThroughTheExportAreFoundInARealFile) {
   EXPECT_GT(progressCalls, 0);
   // Aligned: only the first chunk starts at a multiple of n.
   EXPECT_EQ(ScanFile(file.path(), n, true, room), (std::vector<Found>{{a.digest, 0}}));
+}
+
+// The field switch of the scan's code path. ctest runs this suite again in
+// processes started with ZVK_SOLSTICE_SCAN_PATH set (the library reads it
+// once per process) and ZVK_TEST_EXPECTED_SCAN_PATH naming the path that
+// the value must give where the processor has it ("fastest", or unset: the
+// fastest path the processor has).
+Platform::ScanPath ExpectedProcessPath() {
+  const char* expected = std::getenv("ZVK_TEST_EXPECTED_SCAN_PATH");
+  if (expected == nullptr || std::string(expected) == "fastest") return BestPath();
+  for (const Platform::ScanPath path : Platform::kAllScanPaths) {
+    if (std::string(expected) == Platform::ScanPathName(path)) {
+      return Platform::ProcessorSupports(path) ? path : BestPath();
+    }
+  }
+  ADD_FAILURE() << "ZVK_TEST_EXPECTED_SCAN_PATH names no path: " << expected;
+  return BestPath();
+}
+
+TEST(ScanPathSwitchTest, TheProcessTakesThePathTheVariableAllows) {
+  const char* value = std::getenv("ZVK_SOLSTICE_SCAN_PATH");
+  EXPECT_EQ(Platform::ScanPathName(Platform::ProcessScanPath()),
+            std::string(Platform::ScanPathName(ExpectedProcessPath())))
+      << "ZVK_SOLSTICE_SCAN_PATH=" << (value ? value : "(unset)");
+}
+
+TEST(ScanPathSwitchTest, ScansOnThatPathFindWhatThePlainScanFinds) {
+  // Chunks between runs of bytes that match nothing, so that the rolling
+  // loops of the path run between the matches.
+  const std::size_t n = 512;
+  ChunkSet set;
+  std::vector<Chunk> chunks;
+  std::vector<Bytes> parts;
+  for (std::uint32_t i = 0; i < 24; ++i) {
+    chunks.push_back(MakeChunk(301 + i, i == 23 ? 200 : n));
+    set.AddChunkOf(chunks.back().bytes);
+    if (i < 23) parts.push_back(RandomBytes(401 + i, i * 37 % 300));
+    parts.push_back(chunks.back().bytes);
+  }
+  std::vector<ChunkRecord> records;
+  for (const Chunk& chunk : chunks) records.push_back(RecordOf(chunk));
+  InitializeWithChunks(static_cast<std::int32_t>(records.size()), records.data());
+  Bytes content;
+  for (const Bytes& part : parts) content.insert(content.end(), part.begin(), part.end());
+  const TempFile file(content);
+  for (const bool aligned : {false, true}) {
+    MemoryScanEnvironment environment(content);
+    std::vector<Found> expected;
+    for (const ReferenceMatch& match :
+         ReferenceScan(set.chunks(), environment, n, aligned).matches) {
+      expected.push_back({match.digest, match.offset});
+    }
+    EXPECT_EQ(ScanFile(file.path(), n, aligned, content.size() / n + 1), expected) << aligned;
+    if (!aligned) {
+      EXPECT_EQ(expected.size(), chunks.size()) << "the plain scan finds every chunk";
+    }
+  }
 }
 
 }  // namespace

@@ -98,6 +98,42 @@ TEST(ScanPathTest, ChoosesAvx2OnlyWhenTheProcessorHasItAndTheOsSavesItsRegisters
   FakeProcessor::leaf1Edx = 0xFFFFFFFF;
 }
 
+TEST(ScanPathTest, TheVariableCapsThePathAtTheFastestTheProcessorHas) {
+  using Platform::ScanPath;
+  constexpr ScanPath kPortable = ScanPath::kPortable, kSse2 = ScanPath::kSse2,
+                     kAvx2 = ScanPath::kAvx2;
+  struct Case {
+    const char* value;  // null: unset
+    ScanPath best;
+    ScanPath expected;
+  } cases[] = {
+      {nullptr, kAvx2, kAvx2},
+      {nullptr, kPortable, kPortable},
+      {"portable", kAvx2, kPortable},
+      {"portable", kPortable, kPortable},
+      {"sse2", kAvx2, kSse2},
+      {"sse2", kSse2, kSse2},
+      {"avx2", kAvx2, kAvx2},
+      {"SSE2", kAvx2, kSse2},
+      {"Portable", kSse2, kPortable},
+      // A path the processor lacks: its fastest one, below the named.
+      {"sse2", kPortable, kPortable},
+      {"avx2", kSse2, kSse2},
+      {"avx2", kPortable, kPortable},
+      // No path's name: as if unset.
+      {"", kAvx2, kAvx2},
+      {"neon", kSse2, kSse2},
+      {"sse", kAvx2, kAvx2},
+      {"sse22", kAvx2, kAvx2},
+      {"sse2 ", kAvx2, kAvx2},
+      {" portable", kAvx2, kAvx2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Platform::CapScanPath(c.value, c.best), c.expected)
+        << (c.value ? c.value : "unset") << " on " << Platform::ScanPathName(c.best);
+  }
+}
+
 TEST(ScanPathTest, RealProcessorAgreesWithTheCompilersView) {
   __builtin_cpu_init();
   const Platform::ScanPath expected = __builtin_cpu_supports("avx2") ? Platform::ScanPath::kAvx2
