@@ -2,7 +2,6 @@
 #include "capture_probe/encoder_log.h"
 
 #include <chrono>
-#include <mutex>
 #include <stdexcept>
 
 #include "os/local_time.h"
@@ -10,24 +9,19 @@
 namespace OutputDuplication {
 namespace {
 
-// Guards `processLog` and every line written. A plain mutex: instance() and
-// logError() each take it once and call nothing that takes it again.
-std::mutex logMutex;
-
-// The one log of the process: null until the first successful instance();
-// afterwards it lives until the process ends, deliberately never deleted, so
-// that a failure reported while the process shuts down still has its file.
-EncoderLog* processLog = nullptr;
-
 constexpr char kTag[] = "[ERROR]";
 
 }  // namespace
 
+// Constant-initialised: ready before any code of the library runs.
+ZVK::Mutex EncoderLog::mutex_;
+EncoderLog* EncoderLog::processLog_ = nullptr;
+
 EncoderLog& EncoderLog::instance() {
-  std::lock_guard<std::mutex> lock(logMutex);
-  // A constructor that throws frees its object; processLog stays null.
-  if (processLog == nullptr) processLog = new EncoderLog();
-  return *processLog;
+  ZVK::MutexLock lock(mutex_);
+  // A constructor that throws frees its object; processLog_ stays null.
+  if (processLog_ == nullptr) processLog_ = new EncoderLog();
+  return *processLog_;
 }
 
 EncoderLog::EncoderLog() : stream_(kFileName, std::ios::out | std::ios::trunc) {
@@ -37,7 +31,7 @@ EncoderLog::EncoderLog() : stream_(kFileName, std::ios::out | std::ios::trunc) {
 EncoderLog::~EncoderLog() = default;
 
 void EncoderLog::logError(const std::string& message, const std::string& detail) {
-  std::lock_guard<std::mutex> lock(logMutex);
+  ZVK::MutexLock lock(mutex_);
   // The system clock cut to whole seconds, then local time.
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::string line = FormatLogLine(ZVK::Os::LocalTime(now), message, detail);

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/thread_annotations.h"
+
 // The namespace, the class name and its method names (instance, logError)
 // are kept as they are on purpose, even where they read oddly: do not rename.
 namespace OutputDuplication {
@@ -34,12 +36,12 @@ class EncoderLog {
   // in a working directory that is not writable); no instance then remains
   // and the next call tries again. The log belongs to the process: never
   // delete it.
-  static EncoderLog& instance();
+  static EncoderLog& instance() ZVK_EXCLUDES(mutex_);
 
   // Writes "[ <local time> ][ERROR]: <message>: <detail>" and a line break
   // (CR LF on Windows, where the file is in text mode), then flushes. Write
   // errors are not reported: the line is lost, the next one is tried.
-  void logError(const std::string& message, const std::string& detail);
+  void logError(const std::string& message, const std::string& detail) ZVK_EXCLUDES(mutex_);
 
   virtual ~EncoderLog();
   EncoderLog(const EncoderLog&) = delete;
@@ -50,7 +52,17 @@ class EncoderLog {
   // truncating it. Throws as instance() says.
   EncoderLog();
 
-  std::ofstream stream_;  // guarded by the process-wide log mutex
+  // Guards the creation of the instance and every line written. Each of
+  // instance() and logError() takes it once and calls nothing that takes
+  // it again.
+  static ZVK::Mutex mutex_;
+  // The one log of the process: null until the first successful
+  // instance(); afterwards it lives until the process ends, deliberately
+  // never deleted, so that a failure reported while the process shuts down
+  // still has its file.
+  static EncoderLog* processLog_ ZVK_GUARDED_BY(mutex_);
+
+  std::ofstream stream_ ZVK_GUARDED_BY(mutex_);
 };
 
 // The text of one log line without its line break, for a time already
