@@ -1,43 +1,42 @@
-// The name exports of the closed sets.
+// The name exports of the closed sets: each gives its unit's answer (the
+// full tables are tested at the unit, tests/client/base/
+// enumeration_names_test.cc), and the texts are static, the same pointer at
+// every call.
 #include <gtest/gtest.h>
 
-#include <utility>
+#include <string>
 
 #include "client/zvk_platform.h"
 
 namespace {
 
-TEST(EnumerationNamesExportsTest, LoginScopes) {
-  const std::pair<zvkLoginScope, const char*> cases[] = {
-      {0, "public_profile"},  {1, "email"},   {2, "user_friends"},
-      {3, "publish_actions"}, {4, "unknown"}, {-1, "unknown"}};
-  for (const auto& [value, text] : cases)
-    EXPECT_STREQ(zvkLoginScope_ToString(value), text) << value;
+TEST(EnumerationNamesExportsTest, EachGivesItsUnitsStaticTexts) {
+  const struct {
+    const char* what;
+    const char* (*name)(int);
+    int known;
+    const char* knownText;
+    int unknown;
+    const char* unknownText;
+  } cases[] = {
+      {"zvkLoginScope_ToString", [](int v) { return zvkLoginScope_ToString(v); }, 2, "user_friends",
+       9, "unknown"},
+      {"zvkMessageType_ToString", [](int v) { return zvkMessageType_ToString(v); }, 6,
+       "zvk_EmberAccessToken", 4, "UNKNOWN"},
+      {"zvkPlatformInitializeResult_ToString",
+       [](int v) { return zvkPlatformInitializeResult_ToString(v); }, -8, "INVALID_CREDENTIALS", -7,
+       "UNKNOWN"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(c.name(c.known), c.knownText) << c.what;
+    EXPECT_STREQ(c.name(c.unknown), c.unknownText) << c.what;
+    EXPECT_EQ(c.name(c.known), c.name(c.known)) << c.what;
+  }
 }
 
-TEST(EnumerationNamesExportsTest, MessageTypes) {
-  const std::pair<zvkMessageType, const char*> cases[] = {
-      {1, "zvk_AccessToken"},      {2, "zvk_FeedShare"}, {3, "zvk_Purchase"}, {5, "zvk_AppRequest"},
-      {6, "zvk_EmberAccessToken"}, {0, "UNKNOWN"},       {4, "UNKNOWN"},      {7, "UNKNOWN"}};
-  for (const auto& [value, text] : cases)
-    EXPECT_STREQ(zvkMessageType_ToString(value), text) << value;
-}
-
-TEST(EnumerationNamesExportsTest, InitializeResultsRoundTripAndUnknownTexts) {
-  for (int value = 0; value >= -8; --value) {
-    EXPECT_EQ(zvkPlatformInitializeResult_FromString(zvkPlatformInitializeResult_ToString(value)),
-              value);
-  }
-  EXPECT_STREQ(zvkPlatformInitializeResult_ToString(0), "SUCCESS");
-  EXPECT_STREQ(zvkPlatformInitializeResult_ToString(-8), "INVALID_CREDENTIALS");
-  for (int value : {-7, -10, -11, -12, 1}) {
-    EXPECT_STREQ(zvkPlatformInitializeResult_ToString(value), "UNKNOWN") << value;
-  }
-  EXPECT_EQ(zvkPlatformInitializeResult_FromString("SUCCESS"), 0);
-  for (const char* text : {"success", "SUCCESS ", "", "UNKNOWN"}) {
-    EXPECT_EQ(zvkPlatformInitializeResult_FromString(text), -7) << text;
-  }
-  EXPECT_EQ(zvkPlatformInitializeResult_FromString(nullptr), -7);
+TEST(EnumerationNamesExportsTest, InitializeResultFromItsName) {
+  EXPECT_EQ(zvkPlatformInitializeResult_FromString("INVALID_CREDENTIALS"), -8);
+  EXPECT_EQ(zvkPlatformInitializeResult_FromString("invalid_credentials"), -7);
 }
 
 }  // namespace
