@@ -62,6 +62,16 @@ extern "C" {
 /* Result of zvk_PlatformInitializeWindows (32-bit signed). */
 typedef int32_t zvkPlatformInitializeResult;
 
+/* The results that zvk_PlatformInitializeWindows returns, by name;
+ * zvkPlatformInitializeResult_Describe says each in words. */
+enum {
+  ZVK_INITIALIZE_SUCCESS = 0,
+  ZVK_INITIALIZE_SETUP_FAILED = -1,
+  ZVK_INITIALIZE_INVALID_APP_ID = -10,
+  ZVK_INITIALIZE_NO_PIPE_NAME = -11,
+  ZVK_INITIALIZE_PIPE_UNAVAILABLE = -12
+};
+
 /*
  * Initialises the library for the application `appId`, a decimal text (leading
  * white space and one sign allowed, reading stops at the first non-digit,
@@ -93,7 +103,12 @@ ZVK_EXPORT bool ZVK_CALL zvk_IsPlatformInitialized(void);
  * Types
  * ---------------------------------------------------------------------- */
 
-/* Identifier of a submitted request; 0 means that nothing was submitted. */
+/* Identifier of a submitted request; 0 means that nothing was submitted.
+ * Every request call of the process gets an id of its own, larger than
+ * every id handed out before it; the ids are not consecutive (the library
+ * numbers its own internal work from the same counter), so match an answer
+ * to its call by comparing ids (zvk_Message_GetRequestID), never by
+ * counting. */
 typedef uint64_t zvkRequestId;
 
 /* A platform identifier (users, for instance). */
@@ -106,6 +121,17 @@ typedef int32_t zvkLoginScope;
 /* Message types: 1 access token (login), 2 feed share, 3 purchase, 5 app
  * request, 6 sister-platform (Ember) access token. */
 typedef int32_t zvkMessageType;
+
+/* The message types by name; NONE is what zvk_Message_GetType gives for
+ * NULL. */
+enum {
+  ZVK_MESSAGE_TYPE_NONE = 0,
+  ZVK_MESSAGE_TYPE_ACCESS_TOKEN = 1,
+  ZVK_MESSAGE_TYPE_FEED_SHARE = 2,
+  ZVK_MESSAGE_TYPE_PURCHASE = 3,
+  ZVK_MESSAGE_TYPE_APP_REQUEST = 5,
+  ZVK_MESSAGE_TYPE_EMBER_ACCESS_TOKEN = 6
+};
 
 /* Opaque handles. A message owns its record: a record pointer stays valid
  * until the game frees the message with zvk_FreeMessage. */
@@ -162,6 +188,17 @@ zvkPlatformInitializeResult_ToString(zvkPlatformInitializeResult result);
 ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL
 zvkPlatformInitializeResult_FromString(const char* name);
 
+/* One English sentence on what a result of zvk_PlatformInitializeWindows
+ * means and what to do about it, for a log line or an error box: for
+ * instance "The command line carries no "/pn" pipe name: start the game
+ * through the platform's launcher or a development host; nothing was
+ * initialised." for -11. A value that zvk_PlatformInitializeWindows never
+ * returns gets "Not a result that zvk_PlatformInitializeWindows returns.".
+ * (The names above stay as they are, "UNKNOWN" for -10, -11 and -12
+ * included, so that they read back with zvkPlatformInitializeResult_FromString.) */
+ZVK_EXPORT const char* ZVK_CALL
+zvkPlatformInitializeResult_Describe(zvkPlatformInitializeResult result);
+
 /* ------------------------------------------------------------------------
  * Requests. Each returns at once with the request's identifier, or 0 when
  * the library is not initialised; the answer arrives later as a message.
@@ -211,8 +248,8 @@ zvk_AppRequestWithPreSendCallback(const char* message, const char* actionType, c
                                   int32_t maxRecipients, const char* data, const char* title);
 
 /* Logs an analytics event with the parameters of `formData` (may be NULL).
- * The form data is read during the call only. The answer pops as one NULL
- * message. */
+ * The form data is read during the call only. The answer pops as one empty
+ * entry: a NULL from zvk_PopMessage (see there). */
 ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEvent(const char* eventName,
                                                  const zvkFormData* formData);
 
@@ -235,9 +272,20 @@ ZVK_EXPORT bool ZVK_CALL zvk_IsLoggedIn(void);
  * Messages
  * ---------------------------------------------------------------------- */
 
-/* The oldest answer's message, or NULL when none waits (an answered
- * analytics event also pops as one NULL). Never blocks. The game owns the
- * message and frees it with zvk_FreeMessage. NULL before initialisation. */
+/* The oldest answer's message, or NULL. Never blocks. The game owns the
+ * message and frees it with zvk_FreeMessage. NULL before initialisation.
+ *
+ * NULL does not always mean that nothing waits: the answer of every
+ * analytics event (zvk_LogAppEvent, zvk_LogAppEventWithValueToSum,
+ * zvk_ActivateApp) is an empty entry in the queue, which pops as one NULL
+ * with possibly more messages behind it. A loop that stops at the first NULL
+ * suits a game that polls every frame (what waits behind an entry comes out
+ * on the next frame); a loop that wants every waiting message now keeps a
+ * count of the analytics events it has sent and, on a NULL, goes on while
+ * that count is above 0, taking one off it each time. The count may run
+ * ahead of the queue (an answer not yet arrived, an exchange that failed and
+ * left no entry): that costs one pop that returns NULL at once, and at worst
+ * a message waits for the next loop. */
 ZVK_EXPORT zvkMessage* ZVK_CALL zvk_PopMessage(void);
 
 /* Frees a message and its record; NULL is ignored. */

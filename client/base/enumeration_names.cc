@@ -29,6 +29,24 @@ constexpr NamedValue kInitializeResultNames[] = {
     {-6, "VERSION_MISMATCH"}, {-7, "UNKNOWN"},           {-8, "INVALID_CREDENTIALS"}};
 constexpr std::int32_t kUnknownInitializeResult = -7;
 
+// What zvk_PlatformInitializeWindows returns, in words (the values of the
+// ZVK_INITIALIZE_* constants of the public header).
+constexpr NamedValue kInitializeResultDescriptions[] = {
+    {0, "Initialised and connected to the platform host."},
+    {-1, "The library could not be set up: the process is out of memory or threads."},
+    {-10,
+     "The app id is missing or does not read as a number other than 0; nothing was "
+     "initialised."},
+    {-11,
+     "The command line carries no \"/pn\" pipe name: start the game through the platform's "
+     "launcher or a development host; nothing was initialised."},
+    {-12,
+     "Initialised, but the platform host's pipe could not be opened (no host serves it, it "
+     "is busy, it belongs to another user, or its name is not one the system accepts); every "
+     "request tries to connect again, and a later initialisation retries at once."}};
+constexpr const char* kNotAnInitializeResult =
+    "Not a result that zvk_PlatformInitializeWindows returns.";
+
 constexpr NamedValue kEmberAccountTypeNames[] = {{1, "LANTERN"}, {2, "ZORVEK_KELVANE"}};
 constexpr std::int32_t kOtherEmberAccountType = 0;
 
@@ -85,6 +103,10 @@ const char* InitializeResultName(std::int32_t result) {
 
 std::int32_t InitializeResultFromName(const char* name) {
   return ValueOf(kInitializeResultNames, name, kUnknownInitializeResult);
+}
+
+const char* InitializeResultDescription(std::int32_t result) {
+  return NameOf(kInitializeResultDescriptions, result, kNotAnInitializeResult);
 }
 
 std::int32_t EmberAccountTypeFromName(const std::string& name) {

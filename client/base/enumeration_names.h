@@ -45,6 +45,11 @@ const char* InitializeResultName(std::int32_t result);
 // other text.
 std::int32_t InitializeResultFromName(const char* name);
 
+// A sentence on what a result of the initialisation export (0, -1, -10,
+// -11, -12) means and what to do about it; for any other value a sentence
+// saying that the initialisation never returns it.
+const char* InitializeResultDescription(std::int32_t result);
+
 // The Ember account type named exactly `name`: "LANTERN" 1,
 // "ZORVEK_KELVANE" 2, any other text 0.
 std::int32_t EmberAccountTypeFromName(const std::string& name);

@@ -1,4 +1,5 @@
-// The enumeration name exports. Their texts are static: never freed.
+// The enumeration name exports and the initialisation results in words.
+// Their texts are static: never freed.
 #include "client/base/enumeration_names.h"
 #include "client/zvk_platform.h"
 
@@ -18,4 +19,9 @@ zvkPlatformInitializeResult_ToString(zvkPlatformInitializeResult result) {
 extern "C" ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL
 zvkPlatformInitializeResult_FromString(const char* name) {
   return ZVK::Platform::InitializeResultFromName(name);
+}
+
+extern "C" ZVK_EXPORT const char* ZVK_CALL
+zvkPlatformInitializeResult_Describe(zvkPlatformInitializeResult result) {
+  return ZVK::Platform::InitializeResultDescription(result);
 }

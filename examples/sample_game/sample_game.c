@@ -163,25 +163,25 @@ static void ShowMessage(PendingList* list, zvkMessage* message) {
          zvkMessageType_ToString(type));
   if (pending != NULL) pending->answered = 1;
   switch (type) {
-    case 1: {
+    case ZVK_MESSAGE_TYPE_ACCESS_TOKEN: {
       const zvkAccessToken* token = zvk_Message_AccessToken(message);
       ShowOutcome(token);
       ShowAccessToken(token);
       break;
     }
-    case 2: {
+    case ZVK_MESSAGE_TYPE_FEED_SHARE: {
       const zvkFeedShare* share = zvk_Message_FeedShare(message);
       ShowOutcome(share);
       printf("    %-18s %llu\n", "post id", (unsigned long long)zvk_FeedShare_GetPostID(share));
       break;
     }
-    case 3: {
+    case ZVK_MESSAGE_TYPE_PURCHASE: {
       const zvkPurchase* purchase = zvk_Message_Purchase(message);
       ShowOutcome(purchase);
       ShowPurchase(purchase);
       break;
     }
-    case 5: {
+    case ZVK_MESSAGE_TYPE_APP_REQUEST: {
       zvkAppRequest* request = zvk_Message_AppRequest(message);
       ShowOutcome(request);
       ShowAppRequest(request);
@@ -191,7 +191,7 @@ static void ShowMessage(PendingList* list, zvkMessage* message) {
       }
       break;
     }
-    case 6: {
+    case ZVK_MESSAGE_TYPE_EMBER_ACCESS_TOKEN: {
       const zvkEmberAccessToken* token = zvk_Message_EmberAccessToken(message);
       ShowOutcome(token);
       ShowEmberToken(token);
@@ -299,22 +299,8 @@ int main(int argc, char** argv) {
   zvk_SetTransportErrorMessages(true);
   const zvkPlatformInitializeResult result = zvk_PlatformInitializeWindows(appId);
   printf("sample game: zvk_PlatformInitializeWindows(\"%s\") = %d\n", appId, (int)result);
-  switch (result) {
-    case 0:
-      break;
-    case -10:
-      printf("sample game: the app id reads as 0\n");
-      return 1;
-    case -11:
-      printf("sample game: no \"/pn\" pipe name on the command line; start me through a host\n");
-      return 1;
-    case -12:
-      printf("sample game: the host's pipe could not be opened\n");
-      return 1;
-    default:
-      printf("sample game: the library could not be set up\n");
-      return 1;
-  }
+  printf("sample game:   %s\n", zvkPlatformInitializeResult_Describe(result));
+  if (result != ZVK_INITIALIZE_SUCCESS) return 1;
   ShowAppRequestIds();
 
   PendingList list;

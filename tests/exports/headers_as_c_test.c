@@ -12,12 +12,14 @@ int main(void) {
     printf("FAILED: initialised before zvk_PlatformInitializeWindows\n");
     return 1;
   }
-  if (zvk_PlatformInitializeWindows(NULL) != -10) {
+  if (zvk_PlatformInitializeWindows(NULL) != ZVK_INITIALIZE_INVALID_APP_ID) {
     printf("FAILED: a null app id must give -10\n");
     return 1;
   }
-  if (zvk_PlatformInitializeWindows("1234") != -11) {
-    printf("FAILED: no pipe name must give -11\n");
+  const zvkPlatformInitializeResult result = zvk_PlatformInitializeWindows("1234");
+  if (result != ZVK_INITIALIZE_NO_PIPE_NAME) {
+    printf("FAILED: no pipe name must give -11, not %d (%s)\n", (int)result,
+           zvkPlatformInitializeResult_Describe(result));
     return 1;
   }
   printf("1 passed, 0 failed\n");

@@ -35,5 +35,14 @@ namespace ZVK.Platform
     {
       return Exports.Api.PlatformInitializeResult_FromString(Utf8Text.Terminated(name));
     }
+
+    // One English sentence on what an initialisation result means and what
+    // to do about it, for a log line or an error box; a value that
+    // Initialize never returns gets "Not a result that
+    // zvk_PlatformInitializeWindows returns.".
+    public static string Describe(InitializeResult result)
+    {
+      return Utf8Text.FromPointer(Exports.Api.PlatformInitializeResult_Describe((int)result));
+    }
   }
 }

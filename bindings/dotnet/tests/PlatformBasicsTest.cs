@@ -80,6 +80,16 @@ namespace ZVK.Tests.Platform
       Assert.AreEqual(code, PlatformNames.InitializeResultFromName(name));
     }
 
+    [TestCase(InitializeResult.Success, "Initialised and connected to the platform host.")]
+    [TestCase(InitializeResult.NoPipeName, "The command line carries no \"/pn\" pipe name: start " +
+                                               "the game through the platform's launcher or a " +
+                                               "development host; nothing was initialised.")]
+    [TestCase((InitializeResult)(-7), "Not a result that zvk_PlatformInitializeWindows returns.")]
+    public void InitializeResultsInWords(InitializeResult result, string text)
+    {
+      Assert.AreEqual(text, PlatformNames.Describe(result));
+    }
+
     [TestCase(0UL, "0")]
     [TestCase(1001UL, "1001")]
     [TestCase(ulong.MaxValue, "18446744073709551615")]

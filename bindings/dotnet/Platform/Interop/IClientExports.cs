@@ -23,6 +23,7 @@ namespace ZVK.Platform.Interop
     IntPtr MessageType_ToString(int type);
     IntPtr PlatformInitializeResult_ToString(int result);
     int PlatformInitializeResult_FromString(byte[] name);
+    IntPtr PlatformInitializeResult_Describe(int result);
     ulong Login();
     ulong Login_WithScopes(uint count, int[] scopes);
     ulong FeedShare(byte[] toId, byte[] link, byte[] linkName, byte[] linkCaption, byte[] linkDescription, byte[] pictureLink, byte[] mediaSource);
