@@ -6,18 +6,22 @@ using ZVK.Interop;
 
 namespace ZVK.CaptureProbe
 {
+  /// <summary>
+  /// CaptureProbe for a launcher: whether desktop duplication works on this
+  /// machine, with each failing step logged to <see cref="LogFileName"/>.
+  /// </summary>
   public static class DesktopDuplication
   {
     const string Library = "CaptureProbe";
 
-    // The log's file name: each failing step of a probe appends one line to
-    // it.
+    /// <summary>The log's file name: each failing step of a probe appends one line to it.</summary>
     public const string LogFileName = "ZVCaptureWrapper.txt";
 
-    // Whether desktop duplication works for output 0 of graphics adapter 0.
-    // Every call repeats every step and holds nothing afterwards. Any
-    // thread. Throws DllNotFoundException, naming the file, when the library
-    // cannot be loaded.
+    /// <summary>
+    /// Whether desktop duplication works for output 0 of graphics adapter 0.
+    /// Every call repeats every step and holds nothing afterwards; any thread.
+    /// </summary>
+    /// <exception cref="DllNotFoundException">The native library cannot be loaded; the message names the file.</exception>
     public static bool IsSupported()
     {
       try
@@ -30,10 +34,12 @@ namespace ZVK.CaptureProbe
       }
     }
 
-    // Where the log is, as a full path: the first failure in the process
-    // creates it (truncating an older one) in the working directory of that
-    // moment, so this is right as long as the working directory has not
-    // changed since.
+    /// <summary>
+    /// Where the log is, as a full path: the first failure in the process
+    /// creates it (truncating an older one) in the working directory of that
+    /// moment, so this is right as long as the working directory has not
+    /// changed since.
+    /// </summary>
     public static string LogPath
     {
       get { return Path.Combine(Environment.CurrentDirectory, LogFileName); }

@@ -6,9 +6,13 @@ using ZVK.Platform.Interop;
 
 namespace ZVK.Platform
 {
+  /// <summary>
+  /// A login's answer (<see cref="MessageType.AccessToken"/>), or the active
+  /// access token (<see cref="PlatformClient.ActiveAccessToken"/>).
+  /// </summary>
   public sealed class AccessToken : MessageRecord
   {
-    internal AccessToken(IntPtr record) : base(record)
+    internal AccessToken(RecordHandle record) : base(record)
     {
       IClientExports api = Exports.Api;
       IsValid = api.AccessToken_IsValid(record);
@@ -24,13 +28,19 @@ namespace ZVK.Platform
       Permissions = permissions.AsReadOnly();
     }
 
-    // True when the answer carried a token text.
+    /// <summary>True when the answer carried a token text.</summary>
     public bool IsValid { get; private set; }
+
+    /// <summary>The user's platform id (see <see cref="Zvid"/> for its text); 0 when none came.</summary>
     public ulong UserId { get; private set; }
+
+    /// <summary>The access token's text; empty when none came.</summary>
     public string Token { get; private set; }
-    // Exactly as the platform sent it (no unit conversion).
+
+    /// <summary>When the token expires, exactly as the platform sent it (no unit conversion).</summary>
     public long ExpirationTimestamp { get; private set; }
-    // The granted permissions, in the platform's order.
+
+    /// <summary>The granted permissions, in the platform's order.</summary>
     public IReadOnlyList<LoginScope> Permissions { get; private set; }
   }
 }

@@ -7,9 +7,13 @@ using ZVK.Platform.Interop;
 
 namespace ZVK.Platform
 {
+  /// <summary>
+  /// The user's access token of the sister platform Ember
+  /// (<see cref="MessageType.EmberAccessToken"/>), with the linked accounts.
+  /// </summary>
   public sealed class EmberAccessToken : MessageRecord
   {
-    internal EmberAccessToken(IntPtr record) : base(record)
+    internal EmberAccessToken(RecordHandle record) : base(record)
     {
       IClientExports api = Exports.Api;
       Token = Utf8Text.Read((b, s) => api.EmberAccessToken_GetTokenString(record, b, s));
@@ -27,10 +31,14 @@ namespace ZVK.Platform
       Accounts = accounts.AsReadOnly();
     }
 
+    /// <summary>The Ember access token's text.</summary>
     public string Token { get; private set; }
+
+    /// <summary>The linked accounts, in the platform's order.</summary>
     public IReadOnlyList<EmberAccount> Accounts { get; private set; }
   }
 
+  /// <summary>One account linked to an Ember access token.</summary>
   public sealed class EmberAccount
   {
     internal EmberAccount(EmberAccountType type, string id, string accessToken)
@@ -40,8 +48,13 @@ namespace ZVK.Platform
       AccessToken = accessToken;
     }
 
+    /// <summary>The kind of account.</summary>
     public EmberAccountType Type { get; private set; }
+
+    /// <summary>The account's id.</summary>
     public string Id { get; private set; }
+
+    /// <summary>The account's own access token.</summary>
     public string AccessToken { get; private set; }
   }
 }

@@ -18,6 +18,12 @@ using ZVK.Platform.Interop;
 
 namespace ZVK.Platform
 {
+  /// <summary>
+  /// The library's log lines as a .NET event. The handlers run on the
+  /// library's worker threads, several at once; whatever a handler throws is
+  /// dropped. When this application domain unloads or the process exits,
+  /// the library's logging is turned off until a handler is added again.
+  /// </summary>
   public static class PlatformLog
   {
     static readonly object Gate = new object();
@@ -25,7 +31,7 @@ namespace ZVK.Platform
     static volatile EventHandler<PlatformLogEventArgs> handlers;
     static bool hooked;
 
-    // Raised for every line the library logs; the sender is null.
+    /// <summary>Raised for every line the library logs; the sender is null.</summary>
     public static event EventHandler<PlatformLogEventArgs> LineLogged
     {
       add
@@ -86,16 +92,20 @@ namespace ZVK.Platform
     }
   }
 
+  /// <summary>One line of the library's log.</summary>
   public sealed class PlatformLogEventArgs : EventArgs
   {
+    /// <summary>A line with its tag and text.</summary>
     public PlatformLogEventArgs(string tag, string message)
     {
       Tag = tag;
       Message = message;
     }
 
-    // The library's source file that logs (for instance "ZVK_Message").
+    /// <summary>The library's source file that logs (for instance "ZVK_Message").</summary>
     public string Tag { get; private set; }
+
+    /// <summary>The line's text.</summary>
     public string Message { get; private set; }
   }
 }

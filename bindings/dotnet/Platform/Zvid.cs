@@ -6,9 +6,14 @@ using ZVK.Platform.Interop;
 
 namespace ZVK.Platform
 {
+  /// <summary>
+  /// Platform ids (zvid: users, posts) as decimal text, converted by the
+  /// library so that a game reads them exactly as the platform does. Needs no
+  /// initialisation; any thread.
+  /// </summary>
   public static class Zvid
   {
-    // The id as unsigned decimal text (zvid_ToString).
+    /// <summary>The id as unsigned decimal text.</summary>
     public static string Format(ulong id)
     {
       byte[] buffer = new byte[21];
@@ -19,10 +24,13 @@ namespace ZVK.Platform
       return Utf8Text.Decode(buffer, buffer.Length);
     }
 
-    // Reads `text` as the library does (zvid_FromString: white space and
-    // one sign allowed, clamped to the signed 64-bit range, "-1" is the
-    // largest id). True when the id is not 0; `id` holds the value either
-    // way.
+    /// <summary>
+    /// Reads <paramref name="text"/> as the library does: white space and one
+    /// sign allowed, clamped to the signed 64-bit range, "-1" is the largest id.
+    /// </summary>
+    /// <param name="text">The text; null reads as 0.</param>
+    /// <param name="id">The id read, 0 included.</param>
+    /// <returns>True when the id is not 0.</returns>
     public static bool TryParse(string text, out ulong id)
     {
       return Exports.Api.Zvid_FromString(out id, Utf8Text.Terminated(text));

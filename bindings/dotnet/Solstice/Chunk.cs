@@ -5,8 +5,12 @@ using System.IO;
 
 namespace ZVK.Solstice
 {
+  /// <summary>A known chunk for the <see cref="ChunkTable"/>: its weak key, digest text and length.</summary>
   public sealed class Chunk
   {
+    /// <summary>A chunk of these parts.</summary>
+    /// <exception cref="ArgumentNullException"><paramref name="digest"/> is null.</exception>
+    /// <exception cref="ArgumentOutOfRangeException"><paramref name="length"/> is negative.</exception>
     public Chunk(ulong weakKey, string digest, long length)
     {
       if (digest == null) throw new ArgumentNullException("digest");
@@ -16,21 +20,27 @@ namespace ZVK.Solstice
       Length = length;
     }
 
+    /// <summary>The rolling weak key (<see cref="Solstice.WeakKey"/>).</summary>
     public ulong WeakKey { get; private set; }
-    // Compared exactly: use DigestText's lowercase form.
+
+    /// <summary>The digest text, compared exactly: use <see cref="DigestText"/>'s lowercase form.</summary>
     public string Digest { get; private set; }
+
+    /// <summary>The chunk's length in bytes.</summary>
     public long Length { get; private set; }
 
-    // The chunk of these bytes.
+    /// <summary>The chunk of these bytes.</summary>
     public static Chunk Of(byte[] data, int offset, int count)
     {
       return new Chunk(Solstice.WeakKey.Of(data, offset, count),
                        DigestText.Of(data, offset, count), count);
     }
 
-    // The chunks of a basis: its pieces of `chunkLength` bytes from the
-    // stream's position on, and the shorter last one (none for an empty
-    // rest). Reads the stream lazily, as the sequence is walked.
+    /// <summary>
+    /// The chunks of a basis: its pieces of <paramref name="chunkLength"/>
+    /// bytes from the stream's position on, and the shorter last one (none for
+    /// an empty rest). Reads the stream lazily, as the sequence is walked.
+    /// </summary>
     public static IEnumerable<Chunk> Split(Stream basis, int chunkLength)
     {
       if (basis == null) throw new ArgumentNullException("basis");

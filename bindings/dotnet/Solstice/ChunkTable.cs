@@ -14,6 +14,11 @@ using ZVK.Solstice.Interop;
 
 namespace ZVK.Solstice
 {
+  /// <summary>
+  /// SolsticeNative's process-wide table of known chunks. Entries are only
+  /// ever added, for as long as the library stays loaded; adding waits for
+  /// running scans, and scans wait for a running add.
+  /// </summary>
   public static class ChunkTable
   {
     // Adds go through the native call in batches of this many records.
@@ -22,9 +27,13 @@ namespace ZVK.Solstice
     internal static readonly ReaderWriterLockSlim Lock =
         new ReaderWriterLockSlim(LockRecursionPolicy.NoRecursion);
 
-    // Adds the chunks, in order. The table copies every text; when memory
-    // runs out inside the library the adding stops there, as the library
-    // does. Thread-safe.
+    /// <summary>
+    /// Adds the chunks, in order. The table copies every text; when memory
+    /// runs out inside the library the adding stops there, as the library
+    /// does. Thread-safe.
+    /// </summary>
+    /// <exception cref="ArgumentNullException"><paramref name="chunks"/> is null.</exception>
+    /// <exception cref="ArgumentException">A chunk is null.</exception>
     public static void Add(IEnumerable<Chunk> chunks)
     {
       if (chunks == null) throw new ArgumentNullException("chunks");

@@ -1,10 +1,12 @@
 namespace ZVK.Solstice
 {
+  /// <summary>Where a scan looks for chunks.</summary>
   public enum ScanMode
   {
-    // Finds chunks at any offset.
+    /// <summary>Finds chunks at any offset.</summary>
     Rolling = 0,
-    // Looks only at the windows at offsets 0, n, 2n, ...
+
+    /// <summary>Looks only at the windows at offsets 0, n, 2n, ... of chunk length n.</summary>
     Aligned = 1,
   }
 }

@@ -27,11 +27,28 @@ using MatchRecord = ZVK.Solstice.Interop.ChunkMatch;
 
 namespace ZVK.Solstice
 {
+  /// <summary>
+  /// The file scan: finds the chunks of the <see cref="ChunkTable"/> in a
+  /// file. A scan covers the whole file (it rewinds the handle first and
+  /// leaves it at the start); progress is reported on the scanning thread
+  /// after each block read; cancelling stops the scan with
+  /// <see cref="OperationCanceledException"/>; an exception of a progress
+  /// handler stops the scan and is rethrown once the library has returned.
+  /// Scans on several threads may run at once.
+  /// </summary>
   public static class Scanner
   {
-    // Scans `file` (open for reading) with windows of `chunkLength` bytes
-    // (0 up to 2^32 - 1; the table's full-size chunks have that length) and
-    // returns the matches in file order.
+    /// <summary>
+    /// Scans <paramref name="file"/> (open for reading) with windows of
+    /// <paramref name="chunkLength"/> bytes (0 up to 2^32 - 1; the table's
+    /// full-size chunks have that length).
+    /// </summary>
+    /// <param name="file">The file; the stream is left at its start.</param>
+    /// <param name="chunkLength">The length of the table's full-size chunks.</param>
+    /// <param name="mode">Where to look for chunks.</param>
+    /// <param name="progress">Told the file offset of the current window after each block read; may be null.</param>
+    /// <param name="cancellation">Stops the scan.</param>
+    /// <returns>The matches in file order.</returns>
     public static IReadOnlyList<ChunkMatch> Scan(FileStream file, long chunkLength,
                                                  ScanMode mode = ScanMode.Rolling,
                                                  IProgress<long> progress = null,
@@ -52,6 +69,13 @@ namespace ZVK.Solstice
       }
     }
 
+    /// <summary>As <see cref="Scan(FileStream, long, ScanMode, IProgress{long}, CancellationToken)"/>, on an open file handle.</summary>
+    /// <param name="file">The file handle, open for reading; left at the start of the file.</param>
+    /// <param name="chunkLength">The length of the table's full-size chunks.</param>
+    /// <param name="mode">Where to look for chunks.</param>
+    /// <param name="progress">Told the file offset of the current window after each block read; may be null.</param>
+    /// <param name="cancellation">Stops the scan.</param>
+    /// <returns>The matches in file order.</returns>
     public static IReadOnlyList<ChunkMatch> Scan(SafeFileHandle file, long chunkLength,
                                                  ScanMode mode = ScanMode.Rolling,
                                                  IProgress<long> progress = null,
@@ -67,30 +91,20 @@ namespace ZVK.Solstice
       cancellation.ThrowIfCancellationRequested();
       var watcher = new ScanWatcher(progress, cancellation);
       List<ChunkMatch> found;
-      bool added = false;
+      FilePosition.Rewind(file);
       try
       {
-        file.DangerousAddRef(ref added);
-        IntPtr handle = file.DangerousGetHandle();
-        FilePosition.Rewind(handle);
-        try
-        {
-          found = Run(handle, chunkLength, FilePosition.Size(handle), mode, watcher);
-        }
-        finally
-        {
-          FilePosition.Rewind(handle);
-        }
+        found = Run(file, chunkLength, FilePosition.Size(file), mode, watcher);
       }
       finally
       {
-        if (added) file.DangerousRelease();
+        FilePosition.Rewind(file);
       }
       watcher.ThrowIfStopped();
       return found.AsReadOnly();
     }
 
-    static List<ChunkMatch> Run(IntPtr handle, long chunkLength, long size, ScanMode mode,
+    static List<ChunkMatch> Run(SafeFileHandle file, long chunkLength, long size, ScanMode mode,
                                 ScanWatcher watcher)
     {
       // Room for floor(S / n) + 1 elements, as the library requires.
@@ -110,7 +124,7 @@ namespace ZVK.Solstice
         try
         {
           ChunkTable.Call(() => written = SolsticeExports.ChunksInFile(
-                                    handle, (ulong)chunkLength, matches, watcher.Callback,
+                                    file, (ulong)chunkLength, matches, watcher.Callback,
                                     (byte)(mode == ScanMode.Aligned ? 1 : 0)));
         }
         finally

@@ -4,9 +4,10 @@ using ZVK.Solstice.Interop;
 
 namespace ZVK.Solstice
 {
+  /// <summary>SolsticeNative's two small exports.</summary>
   public static class SolsticeLibrary
   {
-    // True when the processor reports SSE4.2. Asks the processor every time.
+    /// <summary>True when the processor reports SSE4.2; asks the processor every time.</summary>
     public static bool IsSse42OrLater()
     {
       bool result = false;
@@ -14,7 +15,7 @@ namespace ZVK.Solstice
       return result;
     }
 
-    // Returns `value` unchanged, through the library: a check of the binding.
+    /// <summary>Returns <paramref name="value"/> unchanged, through the library: a check of the binding.</summary>
     public static UIntPtr TestPassthrough(UIntPtr value)
     {
       UIntPtr result = UIntPtr.Zero;

@@ -7,14 +7,21 @@ using System;
 
 namespace ZVK.Solstice
 {
+  /// <summary>
+  /// The rolling weak key of a byte string, computed as SolsticeNative does:
+  /// A is the sum of the bytes, B the sum of (k - i + 1) * xi for x1 ... xk;
+  /// the key is ((B mod 2^24) &lt;&lt; 24) | (A mod 2^24).
+  /// </summary>
   public static class WeakKey
   {
+    /// <summary>The weak key of all of <paramref name="data"/>.</summary>
     public static ulong Of(byte[] data)
     {
       if (data == null) throw new ArgumentNullException("data");
       return Of(data, 0, data.Length);
     }
 
+    /// <summary>The weak key of <paramref name="count"/> bytes of <paramref name="data"/> from <paramref name="offset"/>.</summary>
     public static ulong Of(byte[] data, int offset, int count)
     {
       if (data == null) throw new ArgumentNullException("data");

@@ -18,7 +18,7 @@ namespace ZVK.Tests.Declarations
   public class DeclarationsTest
   {
     static readonly Assembly[] Bindings = {
-      typeof(ZVK.Platform.Platform).Assembly, typeof(ZVK.Solstice.Scanner).Assembly,
+      typeof(ZVK.Platform.PlatformClient).Assembly, typeof(ZVK.Solstice.Scanner).Assembly,
       typeof(ZVK.CaptureProbe.DesktopDuplication).Assembly,
     };
 
@@ -91,6 +91,78 @@ namespace ZVK.Tests.Declarations
         }
       }
       CollectionAssert.AreEquivalent(exports, bound);
+    }
+
+    // The client library's handles (messages, form data, records) cross as
+    // SafeHandles, so that the marshaller holds each for the call; a raw
+    // pointer is left only where a handle is released, where a record
+    // pointer is read into its handle, and for the static name texts.
+    [Test]
+    public void ClientHandlesCrossAsSafeHandles()
+    {
+      var rawPointers = new List<string>();
+      foreach (var import in Imports("LibZVKPlatform64"))
+      {
+        MethodInfo method = import.Item1;
+        foreach (ParameterInfo p in method.GetParameters())
+        {
+          if (p.ParameterType == typeof(IntPtr)) rawPointers.Add(method.Name + "(" + p.Name + ")");
+        }
+        if (method.ReturnType == typeof(IntPtr)) rawPointers.Add(method.Name + " returns");
+      }
+      CollectionAssert.AreEquivalent(
+          new[] {
+            "zvk_FreeMessage(message)", "zvk_FormData_Dispose(formData)",
+            "zvk_Message_AccessToken returns", "zvk_Message_FeedShare returns",
+            "zvk_Message_Purchase returns", "zvk_Message_AppRequest returns",
+            "zvk_Message_EmberAccessToken returns", "zvkLoginScope_ToString returns",
+            "zvkMessageType_ToString returns", "zvkPlatformInitializeResult_ToString returns",
+            "zvkPlatformInitializeResult_Describe returns",
+          },
+          rawPointers);
+      foreach (Assembly assembly in Bindings)
+      {
+        foreach (Type type in assembly.GetExportedTypes())
+        {
+          Assert.IsFalse(typeof(SafeHandle).IsAssignableFrom(type), type + " is public");
+          Assert.IsFalse(type.Namespace.EndsWith("." + type.Name), type + " is named like its namespace");
+        }
+      }
+    }
+
+    // The header's named constants are the values of the C# enumerations.
+    [TestCase("ZVK_MESSAGE_TYPE_", typeof(ZVK.Platform.MessageType))]
+    [TestCase("ZVK_INITIALIZE_", typeof(ZVK.Platform.InitializeResult))]
+    public void HeaderConstantsAreTheEnumerations(string prefix, Type enumeration)
+    {
+      string source = Environment.GetEnvironmentVariable("ZVK_SOURCE_DIR");
+      string text = File.ReadAllText(Path.Combine(source, "client/zvk_platform.h"));
+      var constants = new Dictionary<string, int>();
+      foreach (Match m in Regex.Matches(text, "\\b" + prefix + "(\\w+) = (-?\\d+)"))
+      {
+        // ACCESS_TOKEN -> AccessToken
+        string name = string.Concat(m.Groups[1].Value.Split('_').Select(
+            w => w.Substring(0, 1) + w.Substring(1).ToLowerInvariant()));
+        constants[name] = int.Parse(m.Groups[2].Value);
+      }
+      var values = Enum.GetNames(enumeration).ToDictionary(
+          n => n, n => (int)Enum.Parse(enumeration, n));
+      CollectionAssert.AreEquivalent(values, constants);
+    }
+
+    // Every assembly carries the kit's version, from the one version header.
+    [Test]
+    public void AssembliesCarryTheKitsVersion()
+    {
+      string source = Environment.GetEnvironmentVariable("ZVK_SOURCE_DIR");
+      string header = File.ReadAllText(Path.Combine(source, "version/zvk_platform_version.h"));
+      Func<string, int> part = name => int.Parse(
+          Regex.Match(header, "ZVK_PLATFORM_VERSION_" + name + " (\\d+)").Groups[1].Value);
+      var expected = new Version(part("MAJOR"), part("MINOR"), part("PATCH"), 0);
+      foreach (Assembly assembly in Bindings)
+      {
+        Assert.AreEqual(expected, assembly.GetName().Version, assembly.FullName);
+      }
     }
 
     [Test]

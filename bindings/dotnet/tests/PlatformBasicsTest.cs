@@ -3,7 +3,7 @@
 using System;
 using NUnit.Framework;
 using ZVK.Platform;
-using P = ZVK.Platform.Platform;
+using P = ZVK.Platform.PlatformClient;
 
 namespace ZVK.Tests.Platform
 {

@@ -1,7 +1,7 @@
 // Failed requests: answers that report an error or a cancellation.
 using NUnit.Framework;
 using ZVK.Platform;
-using P = ZVK.Platform.Platform;
+using P = ZVK.Platform.PlatformClient;
 
 namespace ZVK.Tests.Platform
 {

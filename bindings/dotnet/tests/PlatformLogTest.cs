@@ -5,7 +5,7 @@ using System;
 using System.Collections.Generic;
 using NUnit.Framework;
 using ZVK.Platform;
-using P = ZVK.Platform.Platform;
+using P = ZVK.Platform.PlatformClient;
 
 namespace ZVK.Tests.Platform
 {

@@ -8,7 +8,7 @@ using System.Linq;
 using System.Threading;
 using NUnit.Framework;
 using ZVK.Platform;
-using P = ZVK.Platform.Platform;
+using P = ZVK.Platform.PlatformClient;
 
 namespace ZVK.Tests.Platform
 {

@@ -37,15 +37,15 @@ namespace ZVK.Tests.Platform
 
     static void Observe()
     {
-      InitializedBefore = ZVK.Platform.Platform.IsInitialized;
-      LoggedInBefore = ZVK.Platform.Platform.IsLoggedIn;
-      LoginBefore = ZVK.Platform.Platform.Login();
+      InitializedBefore = ZVK.Platform.PlatformClient.IsInitialized;
+      LoggedInBefore = ZVK.Platform.PlatformClient.IsLoggedIn;
+      LoginBefore = ZVK.Platform.PlatformClient.Login();
       Message message;
-      PoppedBefore = ZVK.Platform.Platform.TryPopMessage(out message);
-      ActiveTokenBefore = ZVK.Platform.Platform.ActiveAccessToken != null;
-      NullAppId = ZVK.Platform.Platform.Initialize((string)null);
-      ZeroAppId = ZVK.Platform.Platform.Initialize("0");
-      InitializeResult result = ZVK.Platform.Platform.Initialize("1234");
+      PoppedBefore = ZVK.Platform.PlatformClient.TryPopMessage(out message);
+      ActiveTokenBefore = ZVK.Platform.PlatformClient.ActiveAccessToken != null;
+      NullAppId = ZVK.Platform.PlatformClient.Initialize((string)null);
+      ZeroAppId = ZVK.Platform.PlatformClient.Initialize("0");
+      InitializeResult result = ZVK.Platform.PlatformClient.Initialize("1234");
       if (result != InitializeResult.Success)
       {
         throw new InvalidOperationException("Initialize(\"1234\") gave " + result +
@@ -62,7 +62,7 @@ namespace ZVK.Tests.Platform
       while (clock.ElapsedMilliseconds < 10000)
       {
         Message message;
-        if (ZVK.Platform.Platform.TryPopMessage(out message))
+        if (ZVK.Platform.PlatformClient.TryPopMessage(out message))
         {
           if (message.RequestId == id) return message;
           message.Dispose();
@@ -81,7 +81,7 @@ namespace ZVK.Tests.Platform
     // text.
     internal static string HostRequests()
     {
-      using (Message m = WaitFor(ZVK.Platform.Platform.FeedShare("host:requests")))
+      using (Message m = WaitFor(ZVK.Platform.PlatformClient.FeedShare("host:requests")))
       {
         return m.FeedShare.ErrorMessage;
       }

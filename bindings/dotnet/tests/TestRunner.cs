@@ -31,8 +31,8 @@ namespace ZVK.Tests
       {
         try
         {
-          Console.WriteLine(ZVK.Platform.Platform.Initialize(rest[1]));
-          Console.WriteLine("initialized=" + ZVK.Platform.Platform.IsInitialized);
+          Console.WriteLine(ZVK.Platform.PlatformClient.Initialize(rest[1]));
+          Console.WriteLine("initialized=" + ZVK.Platform.PlatformClient.IsInitialized);
         }
         catch (DllNotFoundException e)
         {

@@ -7,7 +7,7 @@ using System.Threading;
 using NUnit.Framework;
 using ZVK.Platform;
 using ZVK.Tests.Platform;
-using P = ZVK.Platform.Platform;
+using P = ZVK.Platform.PlatformClient;
 
 namespace ZVK.Tests.Transport
 {

@@ -4,7 +4,11 @@
 // the one of the process's word size. Every declaration follows
 // client/zvk_platform.h: size_t is UIntPtr, texts going in are
 // NUL-terminated UTF-8 byte arrays (null for NULL), buffers coming out are
-// byte arrays with their size, and every C bool is one byte.
+// byte arrays with their size, and every C bool is one byte. Messages, form
+// data and records cross as the SafeHandles of Handles.cs; a raw pointer is
+// left only where a handle is released (zvk_FreeMessage,
+// zvk_FormData_Dispose), where a record pointer is read into its handle
+// (zvk_Message_*), and for the static texts of the name functions.
 using System;
 using System.Runtime.InteropServices;
 
@@ -32,61 +36,62 @@ namespace ZVK.Platform.Interop
     ulong PayPremium();
     ulong AppRequest(byte[] message, byte[] actionType, byte[] objectId, byte[] to, byte[] filters, byte[] excludeIds, int maxRecipients, byte[] data, byte[] title);
     ulong AppRequestWithPreSendCallback(byte[] message, byte[] actionType, byte[] objectId, byte[] to, byte[] filters, byte[] excludeIds, int maxRecipients, byte[] data, byte[] title);
-    ulong LogAppEvent(byte[] eventName, IntPtr formData);
-    ulong LogAppEventWithValueToSum(byte[] eventName, IntPtr formData, float valueToSum);
+    ulong LogAppEvent(byte[] eventName, FormDataHandle formData);
+    ulong LogAppEventWithValueToSum(byte[] eventName, FormDataHandle formData, float valueToSum);
     ulong ActivateApp();
     ulong FetchEmberAccessToken();
     bool IsLoggedIn();
-    IntPtr PopMessage();
+    MessageHandle PopMessage();
     void FreeMessage(IntPtr message);
-    int Message_GetType(IntPtr message);
-    ulong Message_GetRequestID(IntPtr message);
+    int Message_GetType(MessageHandle message);
+    ulong Message_GetRequestID(MessageHandle message);
     void SetTransportErrorMessages(bool enabled);
     void SetRequestTimeout(uint milliseconds);
-    IntPtr Message_AccessToken(IntPtr message);
-    IntPtr Message_FeedShare(IntPtr message);
-    IntPtr Message_Purchase(IntPtr message);
-    IntPtr Message_AppRequest(IntPtr message);
-    IntPtr Message_EmberAccessToken(IntPtr message);
-    bool AccessToken_IsValid(IntPtr token);
-    ulong AccessToken_GetUserID(IntPtr token);
-    UIntPtr AccessToken_GetTokenString(IntPtr token, byte[] buffer, UIntPtr size);
-    long AccessToken_GetExpirationTimestamp(IntPtr token);
-    UIntPtr AccessToken_GetPermissions(IntPtr token, int[] scopes, UIntPtr count);
-    IntPtr AccessToken_GetActiveAccessToken();
-    UIntPtr Purchase_GetPaymentID(IntPtr purchase, byte[] buffer, UIntPtr size);
-    uint Purchase_GetAmount(IntPtr purchase);
-    UIntPtr Purchase_GetCurrency(IntPtr purchase, byte[] buffer, UIntPtr size);
-    long Purchase_GetPurchaseTime(IntPtr purchase);
-    UIntPtr Purchase_GetProductId(IntPtr purchase, byte[] buffer, UIntPtr size);
-    UIntPtr Purchase_GetPurchaseToken(IntPtr purchase, byte[] buffer, UIntPtr size);
-    uint Purchase_GetQuantity(IntPtr purchase);
-    UIntPtr Purchase_GetRequestId(IntPtr purchase, byte[] buffer, UIntPtr size);
-    UIntPtr Purchase_GetStatus(IntPtr purchase, byte[] buffer, UIntPtr size);
-    UIntPtr Purchase_GetSignedRequest(IntPtr purchase, byte[] buffer, UIntPtr size);
-    long Purchase_GetErrorCode(IntPtr purchase);
-    UIntPtr Purchase_GetErrorMessage(IntPtr purchase, byte[] buffer, UIntPtr size);
-    ulong FeedShare_GetPostID(IntPtr share);
-    UIntPtr AppRequest_GetRequestObjectId(IntPtr request, byte[] buffer, UIntPtr size);
-    UIntPtr AppRequest_GetTo(IntPtr request, byte[] buffer, UIntPtr size);
-    bool AppRequest_HasBeenSent(IntPtr request);
-    ulong AppRequest_Send(IntPtr request);
-    bool Error_IsResponseError(IntPtr record);
-    bool Error_IsResponseCancelled(IntPtr record);
-    UIntPtr Error_GetErrorMessage(IntPtr record, byte[] buffer, UIntPtr size);
-    UIntPtr EmberAccessToken_GetTokenString(IntPtr token, byte[] buffer, UIntPtr size);
-    UIntPtr EmberAccessToken_GetNumberOfAccounts(IntPtr token);
-    int EmberAccessToken_GetAccountType(IntPtr token, UIntPtr index);
-    UIntPtr EmberAccessToken_GetAccountID(IntPtr token, UIntPtr index, byte[] buffer, UIntPtr size);
-    UIntPtr EmberAccessToken_GetAccountAccessTokenString(IntPtr token, UIntPtr index, byte[] buffer, UIntPtr size);
-    IntPtr FormData_CreateNew();
-    void FormData_Set(IntPtr formData, byte[] key, UIntPtr keyLength, byte[] value, UIntPtr valueLength);
-    UIntPtr FormData_Get(IntPtr formData, byte[] key, UIntPtr keyLength, byte[] buffer, UIntPtr size);
-    void FormData_Delete(IntPtr formData, byte[] key, UIntPtr keyLength);
-    bool FormData_Has(IntPtr formData, byte[] key, UIntPtr keyLength);
+    IntPtr Message_AccessToken(MessageHandle message);
+    IntPtr Message_FeedShare(MessageHandle message);
+    IntPtr Message_Purchase(MessageHandle message);
+    IntPtr Message_AppRequest(MessageHandle message);
+    IntPtr Message_EmberAccessToken(MessageHandle message);
+    bool AccessToken_IsValid(RecordHandle token);
+    ulong AccessToken_GetUserID(RecordHandle token);
+    UIntPtr AccessToken_GetTokenString(RecordHandle token, byte[] buffer, UIntPtr size);
+    long AccessToken_GetExpirationTimestamp(RecordHandle token);
+    UIntPtr AccessToken_GetPermissions(RecordHandle token, int[] scopes, UIntPtr count);
+    RecordHandle AccessToken_GetActiveAccessToken();
+    UIntPtr Purchase_GetPaymentID(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    uint Purchase_GetAmount(RecordHandle purchase);
+    UIntPtr Purchase_GetCurrency(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    long Purchase_GetPurchaseTime(RecordHandle purchase);
+    UIntPtr Purchase_GetProductId(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    UIntPtr Purchase_GetPurchaseToken(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    uint Purchase_GetQuantity(RecordHandle purchase);
+    UIntPtr Purchase_GetRequestId(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    UIntPtr Purchase_GetStatus(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    UIntPtr Purchase_GetSignedRequest(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    long Purchase_GetErrorCode(RecordHandle purchase);
+    UIntPtr Purchase_GetErrorMessage(RecordHandle purchase, byte[] buffer, UIntPtr size);
+    ulong FeedShare_GetPostID(RecordHandle share);
+    UIntPtr AppRequest_GetRequestObjectId(RecordHandle request, byte[] buffer, UIntPtr size);
+    UIntPtr AppRequest_GetTo(RecordHandle request, byte[] buffer, UIntPtr size);
+    bool AppRequest_HasBeenSent(RecordHandle request);
+    ulong AppRequest_Send(RecordHandle request);
+    bool Error_IsResponseError(RecordHandle record);
+    bool Error_IsResponseCancelled(RecordHandle record);
+    UIntPtr Error_GetErrorMessage(RecordHandle record, byte[] buffer, UIntPtr size);
+    UIntPtr EmberAccessToken_GetTokenString(RecordHandle token, byte[] buffer, UIntPtr size);
+    UIntPtr EmberAccessToken_GetNumberOfAccounts(RecordHandle token);
+    int EmberAccessToken_GetAccountType(RecordHandle token, UIntPtr index);
+    UIntPtr EmberAccessToken_GetAccountID(RecordHandle token, UIntPtr index, byte[] buffer, UIntPtr size);
+    UIntPtr EmberAccessToken_GetAccountAccessTokenString(RecordHandle token, UIntPtr index, byte[] buffer, UIntPtr size);
+    FormDataHandle FormData_CreateNew();
+    void FormData_Set(FormDataHandle formData, byte[] key, UIntPtr keyLength, byte[] value, UIntPtr valueLength);
+    UIntPtr FormData_Get(FormDataHandle formData, byte[] key, UIntPtr keyLength, byte[] buffer, UIntPtr size);
+    void FormData_Delete(FormDataHandle formData, byte[] key, UIntPtr keyLength);
+    bool FormData_Has(FormDataHandle formData, byte[] key, UIntPtr keyLength);
     void FormData_Dispose(IntPtr formData);
     int AppRequestRecipient_GetNumberRequestIDs();
     UIntPtr AppRequestRecipient_GetRequestIDAtIndex(byte[] buffer, UIntPtr size, uint index);
     bool Zvid_ToString(byte[] buffer, UIntPtr size, ulong id);
-    bool Zvid_FromString(out ulong id, byte[] text);  }
+    bool Zvid_FromString(out ulong id, byte[] text);
+  }
 }

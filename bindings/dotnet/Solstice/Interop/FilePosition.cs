@@ -5,6 +5,7 @@ using System;
 using System.ComponentModel;
 using System.IO;
 using System.Runtime.InteropServices;
+using Microsoft.Win32.SafeHandles;
 using ZVK.Interop;
 
 namespace ZVK.Solstice.Interop
@@ -12,21 +13,21 @@ namespace ZVK.Solstice.Interop
   internal static class FilePosition
   {
     // Moves the handle to the start of the file.
-    internal static void Rewind(IntPtr file)
+    internal static void Rewind(SafeFileHandle file)
     {
       if (NativeLibraryFile.IsWindows)
       {
         long ignored;
         if (!SetFilePointerEx(file, 0, out ignored, 0)) throw new Win32Exception();
       }
-      else if (lseek64(file.ToInt32(), 0, 0) < 0)
+      else if (lseek64(file, 0, 0) < 0)
       {
         throw new IOException("lseek failed: errno " + Marshal.GetLastWin32Error());
       }
     }
 
     // The file's size in bytes.
-    internal static long Size(IntPtr file)
+    internal static long Size(SafeFileHandle file)
     {
       if (NativeLibraryFile.IsWindows)
       {
@@ -34,10 +35,9 @@ namespace ZVK.Solstice.Interop
         if (!GetFileSizeEx(file, out size)) throw new Win32Exception();
         return size;
       }
-      int fd = file.ToInt32();
-      long current = lseek64(fd, 0, 1);
-      long end = current < 0 ? -1 : lseek64(fd, 0, 2);
-      if (end < 0 || lseek64(fd, current, 0) < 0)
+      long current = lseek64(file, 0, 1);
+      long end = current < 0 ? -1 : lseek64(file, 0, 2);
+      if (end < 0 || lseek64(file, current, 0) < 0)
       {
         throw new IOException("lseek failed: errno " + Marshal.GetLastWin32Error());
       }
@@ -46,13 +46,16 @@ namespace ZVK.Solstice.Interop
 
     [DllImport("kernel32", SetLastError = true)]
     [return: MarshalAs(UnmanagedType.Bool)]
-    static extern bool SetFilePointerEx(IntPtr file, long distance, out long position, uint method);
+    static extern bool SetFilePointerEx(SafeFileHandle file, long distance, out long position,
+                                        uint method);
 
     [DllImport("kernel32", SetLastError = true)]
     [return: MarshalAs(UnmanagedType.Bool)]
-    static extern bool GetFileSizeEx(IntPtr file, out long size);
+    static extern bool GetFileSizeEx(SafeFileHandle file, out long size);
 
+    // The descriptor goes as the handle's pointer-sized value, whose low 32
+    // bits the C int reads in either word size.
     [DllImport("libc", SetLastError = true)]
-    static extern long lseek64(int fd, long offset, int whence);
+    static extern long lseek64(SafeFileHandle fd, long offset, int whence);
   }
 }

@@ -4,6 +4,7 @@
 // pointer is followed by four bytes of padding.
 using System;
 using System.Runtime.InteropServices;
+using Microsoft.Win32.SafeHandles;
 
 namespace ZVK.Solstice.Interop
 {
@@ -36,7 +37,7 @@ namespace ZVK.Solstice.Interop
     internal static extern void InitializeWithChunks(int count, IntPtr records);
 
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
-    internal static extern int ChunksInFile(IntPtr file, ulong chunkLength, IntPtr matches,
+    internal static extern int ChunksInFile(SafeFileHandle file, ulong chunkLength, IntPtr matches,
                                             ProgressCallback progress, byte alignedOnly);
 
     [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
