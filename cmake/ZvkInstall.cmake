@@ -104,3 +104,6 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/generated/ZVKPlatformConfig
 install(FILES ${CMAKE_BINARY_DIR}/generated/ZVKPlatformConfig.cmake
               ${CMAKE_BINARY_DIR}/generated/ZVKPlatformConfigVersion.cmake
   DESTINATION ${ZVK_PACKAGE_DIR})
+
+# The C# assemblies, in every kit.
+include(${CMAKE_CURRENT_LIST_DIR}/ZvkDotnetAssemblies.cmake)
