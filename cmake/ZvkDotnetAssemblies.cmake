@@ -16,18 +16,9 @@
 # libraries, which Mono tries by itself.
 #
 # Included by ZvkInstall.cmake.
-find_program(ZVK_DOTNET dotnet)
-set(_zvk_dotnet_default OFF)
-if(ZVK_DOTNET AND NOT ZVK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(_zvk_dotnet_default ON)
-endif()
-option(ZVK_BUILD_DOTNET_ASSEMBLIES "Build the shipped C# assemblies with the .NET SDK"
-       ${_zvk_dotnet_default})
+include(${CMAKE_CURRENT_LIST_DIR}/ZvkDotnetOption.cmake)
 if(NOT ZVK_BUILD_DOTNET_ASSEMBLIES)
   return()
-endif()
-if(NOT ZVK_DOTNET)
-  message(FATAL_ERROR "ZVK_BUILD_DOTNET_ASSEMBLIES needs the .NET SDK (dotnet)")
 endif()
 
 set(ZVK_DOTNET_ARTIFACTS ${CMAKE_BINARY_DIR}/dotnet)

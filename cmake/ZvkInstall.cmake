@@ -10,6 +10,11 @@
 #   lib/cmake/ZVKPlatform/   the CMake package: find_package(ZVKPlatform 1.0)
 #                            gives ZVK::Platform, ZVK::SolsticeNative and
 #                            ZVK::CaptureProbe
+#   ZVK.*.dll, .xml, .config the C# assemblies (bin/ on Windows, lib/ on Linux;
+#                            ZvkDotnetAssemblies.cmake)
+#   README.md, CHANGELOG.md, LICENSE, docs/protocol.md, examples/
+#                            the kit's README (docs/kit-readme.md), its
+#                            quick start and C# example projects
 #
 # Included at the end of the top-level CMakeLists, once every target exists.
 include(CMakePackageConfigHelpers)
@@ -104,6 +109,22 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/generated/ZVKPlatformConfig
 install(FILES ${CMAKE_BINARY_DIR}/generated/ZVKPlatformConfig.cmake
               ${CMAKE_BINARY_DIR}/generated/ZVKPlatformConfigVersion.cmake
   DESTINATION ${ZVK_PACKAGE_DIR})
+
+# What the kit's folder holds beside the build: its own README (not the
+# repository's), the changes, the licence, the protocol reference, and the
+# example projects that the README's quick start builds against the kit.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/kit-readme.md DESTINATION . RENAME README.md)
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/protocol.md)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/protocol.md DESTINATION docs)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/examples/quick_start/CMakeLists.txt
+              ${PROJECT_SOURCE_DIR}/examples/quick_start/game.cpp
+              ${PROJECT_SOURCE_DIR}/examples/quick_start/declined-purchase.json
+  DESTINATION examples/quick_start)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/dotnet_game/Game.cs
+              ${PROJECT_SOURCE_DIR}/examples/dotnet_game/dotnet_game.csproj
+  DESTINATION examples/dotnet_game)
 
 # The C# assemblies, in every kit.
 include(${CMAKE_CURRENT_LIST_DIR}/ZvkDotnetAssemblies.cmake)

@@ -5,14 +5,21 @@
 #   build/dist/ZVKPlatform-<version>-<target>-symbols.zip|.tar.gz  its debug information
 #   build/dist/SHA256SUMS                                           of the archives
 #
+#   build/dist/ZVKPlatform.<version>.nupkg                          the NuGet package
+#                                                                   (with all four targets)
+#
 # .zip for the Windows targets, .tar.gz for Linux. Each kit archive holds the
-# installed tree (include/, lib/, bin/, lib/cmake/ZVKPlatform/) with every
-# binary stripped and given a debug link, README.md, CHANGELOG.md, LICENSE,
-# docs/protocol.md when it exists, licenses/ with the notices of what the
-# Windows binaries link statically (OpenSSL's libcrypto, the mingw-w64
-# runtime), and SHA256SUMS of its files. The symbols archive holds the
-# debug files under the same names plus ".debug"; unpacked over the kit, they
-# lie beside the binaries, where debuggers look for them.
+# installed tree (include/, lib/, bin/, lib/cmake/ZVKPlatform/, the C#
+# assemblies, the kit's README.md, CHANGELOG.md, LICENSE, docs/protocol.md,
+# examples/) with every binary stripped and given a debug link, licenses/
+# with the notices of what the Windows binaries link statically (OpenSSL's
+# libcrypto, the mingw-w64 runtime), and SHA256SUMS of its files. The
+# symbols archive holds the debug files under the same names plus ".debug";
+# unpacked over the kit, they lie beside the binaries, where debuggers look
+# for them. Each 64-bit archive is then unpacked into a fresh folder, where
+# its quick start is built and run as its README says
+# (tests/package/archive_example_test.cmake; win-x64 under Wine). The NuGet
+# package is made when all four targets are packaged in one run.
 #
 # The archives are reproducible: two runs from the same commit give the same
 # bytes (fixed time stamps, sorted entries, no build paths).
@@ -143,11 +150,13 @@ package() {
     fi
   done < <(find "$kit" -type f)
 
-  cp README.md CHANGELOG.md LICENSE "$kit/"
-  if [ -f docs/protocol.md ]; then
-    mkdir -p "$kit/docs"
-    cp docs/protocol.md "$kit/docs/"
-  fi
+  # The C# assemblies in every kit, beside the native libraries.
+  local managed=lib
+  case "$target" in win-*) managed=bin ;; esac
+  for file in ZVK.Platform.dll ZVK.Platform.xml ZVK.Solstice.dll ZVK.Solstice.xml \
+              ZVK.CaptureProbe.dll ZVK.CaptureProbe.xml; do
+    [ -f "$kit/$managed/$file" ] || { echo "package: no $managed/$file in the kit" >&2; return 1; }
+  done
   case "$target" in
     win-*)
       mkdir -p "$kit/licenses"
@@ -177,8 +186,59 @@ package() {
   echo "package: $dist/$base.$ext"
 }
 
+# try_archive <target> <dist dir>: unpacks the target's archive into a fresh
+# folder and builds and runs its quick start there, from the archive alone.
+try_archive() {
+  local target=$1 dist=$2 version
+  version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' \
+    "build/release/$target/generated/ZVKPlatformConfigVersion.cmake" 2>/dev/null)
+  local base=ZVKPlatform-$version-$target args=() emulator=()
+  local unpacked
+  unpacked=$(mktemp -d -t zvk-archive.XXXXXX)
+  case "$target" in
+    linux-x64)
+      tar -xzf "$dist/$base.tar.gz" -C "$unpacked"
+      args=(-DSYSTEM_NAME=Linux -DC_COMPILER=gcc -DCXX_COMPILER=g++)
+      if command -v dotnet >/dev/null; then args+=("-DDOTNET=$(command -v dotnet)"); fi
+      ;;
+    win-x64)
+      "$python" -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' \
+        "$dist/$base.zip" "$unpacked"
+      local prefix=$root/build/release/wineprefix
+      WINEPREFIX=$prefix WINEDEBUG=-all cmake -DPREFIX="$prefix" -P tests/make_wine_prefix.cmake
+      emulator=(env "WINEPREFIX=$prefix" WINEDEBUG=-all)
+      args=(-DSYSTEM_NAME=Windows -DC_COMPILER=x86_64-w64-mingw32-gcc-posix
+            -DCXX_COMPILER=x86_64-w64-mingw32-g++-posix -DOBJDUMP=x86_64-w64-mingw32-objdump
+            -DEMULATOR=wine)
+      ;;
+    *) rm -rf "$unpacked"; return 0 ;;
+  esac
+  if ! "${emulator[@]}" cmake -DKIT="$unpacked/$base" "${args[@]}" \
+       -P tests/package/archive_example_test.cmake; then
+    echo "package: the quick start failed in the unpacked $base" >&2
+    return 1
+  fi
+  rm -rf "$unpacked"
+}
+
+# nuget <dist dir>: the NuGet package, from the Release trees' C# assemblies
+# and the stripped native libraries of all four kits.
+nuget() {
+  local dist=$1 native=() target dir
+  for target in linux-x64 linux-x86 win-x64 win-x86; do
+    dir=$(ls -d build/release/stage/"$target"/ZVKPlatform-*-"$target" 2>/dev/null | head -1)
+    case "$target" in win-*) dir=$dir/bin ;; *) dir=$dir/lib ;; esac
+    native+=("$target=$root/$dir")
+  done
+  local IFS=';'
+  cmake -DDOTNET="$(command -v dotnet)" -DSOURCE_DIR="$root" \
+    -DASSEMBLIES="$root/build/release/linux-x64/dotnet" "-DNATIVE=${native[*]}" \
+    -DWORK="$root/build/release/nuget" -DFEED="$root/$dist" -P cmake/ZvkNugetPackage.cmake
+}
+
 sums() {
-  (cd "$1" && sha256sum ZVKPlatform-*.zip ZVKPlatform-*.tar.gz 2>/dev/null >SHA256SUMS || true)
+  (cd "$1" && sha256sum ZVKPlatform-*.zip ZVKPlatform-*.tar.gz ZVKPlatform.*.nupkg 2>/dev/null \
+     >SHA256SUMS || true)
 }
 
 start=$(date +%s)
@@ -186,7 +246,12 @@ for target in "${targets[@]}"; do
   echo "=== ${target}: Release build"
   build "$target"
   package "$target" build/dist
+  try_archive "$target" build/dist
 done
+if [ ${#targets[@]} -eq 4 ]; then
+  echo "=== the NuGet package"
+  nuget build/dist
+fi
 sums build/dist
 
 if [ $check -eq 1 ]; then

@@ -165,6 +165,46 @@ namespace ZVK.Tests.Declarations
       }
     }
 
+    // The kit's README lists every public member: each public type has a
+    // bullet that names it and all of its members (a constructor as
+    // "Type(", an indexer as "Item").
+    [Test]
+    public void KitReadmeListsEveryPublicMember()
+    {
+      string source = Environment.GetEnvironmentVariable("ZVK_SOURCE_DIR");
+      string[] lines = File.ReadAllLines(Path.Combine(source, "docs/kit-readme.md"));
+      const BindingFlags declared = BindingFlags.Public | BindingFlags.Instance |
+                                    BindingFlags.Static | BindingFlags.DeclaredOnly;
+      var missing = new List<string>();
+      foreach (Assembly assembly in Bindings)
+      {
+        foreach (Type type in assembly.GetExportedTypes())
+        {
+          int at = Array.FindIndex(lines, l => l.StartsWith("- `" + type.Name + "`"));
+          if (at < 0)
+          {
+            missing.Add(type.Name);
+            continue;
+          }
+          string bullet = lines[at];
+          for (int i = at + 1; i < lines.Length && lines[i].StartsWith("  "); ++i)
+          {
+            bullet += " " + lines[i].Trim();
+          }
+          foreach (MemberInfo member in type.GetMembers(declared))
+          {
+            var method = member as MethodBase;
+            if (method != null && method.IsSpecialName && !method.IsConstructor) continue;
+            if (type.IsEnum && member.Name == "value__") continue;
+            string name = member.MemberType == MemberTypes.Constructor ? type.Name + "(" : member.Name;
+            string pattern = name.EndsWith("(") ? Regex.Escape(name) : "\\b" + Regex.Escape(name) + "\\b";
+            if (!Regex.IsMatch(bullet, pattern)) missing.Add(type.Name + "." + name);
+          }
+        }
+      }
+      CollectionAssert.IsEmpty(missing, "not in docs/kit-readme.md's list of C# members");
+    }
+
     [Test]
     public void CallbacksUseTheCallerCleansUpConvention()
     {
