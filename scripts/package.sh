@@ -27,8 +27,9 @@
 # Usage: scripts/package.sh [--check] [target...]
 #   target: linux-x64, linux-x86, win-x64, win-x86 (default: all four)
 #   --check: then makes every archive a second time, from the same build
-#            trees with every binary linked again, and fails unless both
-#            runs gave byte-identical archives.
+#            trees with every binary linked (and every C# assembly
+#            compiled) again, and fails unless both runs gave
+#            byte-identical archives.
 # Build trees: build/release/<target>. The Windows trees take the libcrypto
 # that build/<target> has already built, when it has.
 set -euo pipefail
@@ -258,7 +259,7 @@ if [ $check -eq 1 ]; then
   rm -rf build/dist-check
   for target in "${targets[@]}"; do
     echo "=== ${target}: again, linked again, to compare"
-    rm -rf "build/release/$target/bin" "build/release/$target/lib"
+    rm -rf "build/release/$target/bin" "build/release/$target/lib" "build/release/$target/dotnet"
     build "$target"
     package "$target" build/dist-check
   done
