@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "client/zvk_platform.h"
+
 namespace ZVK::Platform {
 namespace {
 
@@ -54,6 +56,42 @@ TEST(EnumerationNamesTest, InitializeResultsRoundTripAndUnknownTexts) {
   for (const char* text : {"success", "SUCCESS ", "", "UNKNOWN"})
     EXPECT_EQ(InitializeResultFromName(text), -7) << text;
   EXPECT_EQ(InitializeResultFromName(nullptr), -7);
+}
+
+TEST(EnumerationNamesTest, InitializeResultsInWords) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {ZVK_INITIALIZE_SUCCESS, "Initialised and connected to the platform host."},
+      {ZVK_INITIALIZE_SETUP_FAILED,
+       "The library could not be set up: the process is out of memory or threads."},
+      {ZVK_INITIALIZE_INVALID_APP_ID,
+       "The app id is missing or does not read as a number other than 0; nothing was "
+       "initialised."},
+      {ZVK_INITIALIZE_NO_PIPE_NAME,
+       "The command line carries no \"/pn\" pipe name: start the game through the platform's "
+       "launcher or a development host; nothing was initialised."},
+      {ZVK_INITIALIZE_PIPE_UNAVAILABLE,
+       "Initialised, but the platform host's pipe could not be opened (no host serves it, it is "
+       "busy, it belongs to another user, or its name is not one the system accepts); every "
+       "request tries to connect again, and a later initialisation retries at once."}};
+  for (const auto& [value, text] : cases)
+    EXPECT_STREQ(InitializeResultDescription(value), text) << value;
+  // Values that the initialisation never returns, the named ones among them.
+  for (int value : {-2, -7, -8, -9, -13, 1}) {
+    EXPECT_STREQ(InitializeResultDescription(value),
+                 "Not a result that zvk_PlatformInitializeWindows returns.")
+        << value;
+  }
+}
+
+TEST(EnumerationNamesTest, HeaderConstantsAreTheMessageTypes) {
+  const std::pair<int, std::int32_t> cases[] = {
+      {ZVK_MESSAGE_TYPE_NONE, MessageTypes::kAppEvent},
+      {ZVK_MESSAGE_TYPE_ACCESS_TOKEN, MessageTypes::kAccessToken},
+      {ZVK_MESSAGE_TYPE_FEED_SHARE, MessageTypes::kFeedShare},
+      {ZVK_MESSAGE_TYPE_PURCHASE, MessageTypes::kPurchase},
+      {ZVK_MESSAGE_TYPE_APP_REQUEST, MessageTypes::kAppRequest},
+      {ZVK_MESSAGE_TYPE_EMBER_ACCESS_TOKEN, MessageTypes::kEmberAccessToken}};
+  for (const auto& [constant, type] : cases) EXPECT_EQ(constant, type);
 }
 
 TEST(EnumerationNamesTest, EmberAccountTypes) {
