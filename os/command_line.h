@@ -45,11 +45,4 @@ std::u16string QuoteWindowsArgument(const std::u16string& argument, bool isProgr
 // Joins arguments into a command line; the inverse of the splitter.
 std::u16string JoinWindowsCommandLine(const std::vector<std::u16string>& arguments);
 
-// UTF-8 to UTF-16. A byte that does not start a valid UTF-8 sequence becomes
-// one code unit of its own value, so no byte is lost.
-std::u16string Utf16FromUtf8(const std::string& text);
-
-// UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
-std::string Utf8FromUtf16(const std::u16string& text);
-
 }  // namespace ZVK::Os

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "os/unicode_text.h"
+
 namespace ZVK::Os {
 
 std::u16string GetProcessCommandLine() {

@@ -6,6 +6,7 @@
 
 #include "os/command_line.h"
 #include "os/common/store.h"
+#include "os/unicode_text.h"
 #include "os/win32/wide_text.h"
 
 namespace ZVK::Os {

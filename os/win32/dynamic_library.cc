@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "os/command_line.h"
 #include "os/system_error_text.h"
+#include "os/unicode_text.h"
 
 namespace ZVK::Os {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "os/command_line.h"
+#include "os/unicode_text.h"
 
 namespace ZVK::Os::Win32 {
 

@@ -1,6 +1,6 @@
 // Win32 backend: the wide strings of the Windows API at the edge of the OS
 // layer. UTF-8 and UTF-16 are converted by the OS layer's one converter
-// (Utf16FromUtf8 and Utf8FromUtf16 in os/command_line.h); only the ANSI code
+// (Utf16FromUtf8 and Utf8FromUtf16 in os/unicode_text.h); only the ANSI code
 // page, which only the system knows, goes through MultiByteToWideChar.
 #pragma once
 

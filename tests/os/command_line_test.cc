@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "os/unicode_text.h"
 #include "tests/os/command_line_cases.h"
 #include "tests/support/child_output.h"
 
@@ -45,17 +46,6 @@ TEST(CommandLineSplitTest, ProgramNameQuotesAreDroppedWhenJoining) {
   EXPECT_EQ(Os::QuoteWindowsArgument(u"a\"b c", true), u"\"ab c\"");
   EXPECT_EQ(Os::QuoteWindowsArgument(u"", true), u"\"\"");
   EXPECT_EQ(Os::QuoteWindowsArgument(u"plain", true), u"plain");
-}
-
-TEST(Utf16ConversionTest, KeepsEveryByteAndCodePoint) {
-  EXPECT_EQ(Os::Utf16FromUtf8("a\xC5\x81\xF0\x9F\x99\x82"),
-            (std::u16string{u'a', 0x0141, 0xD83D, 0xDE42}));
-  // Bytes that are not UTF-8 become code units of their own value.
-  EXPECT_EQ(Os::Utf16FromUtf8("\xFF"
-                              "a\xC5"),
-            (std::u16string{0xFF, u'a', 0xC5}));
-  EXPECT_EQ(Os::Utf8FromUtf16(std::u16string{u'a', 0x0141, 0xD83D, 0xDE42}),
-            "a\xC5\x81\xF0\x9F\x99\x82");
 }
 
 TEST(ProcessCommandLineTest, ChildSeesTheArgumentsItWasStartedWith) {

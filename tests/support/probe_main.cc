@@ -43,6 +43,7 @@
 
 #include "client/zvk_platform.h"
 #include "os/command_line.h"
+#include "os/unicode_text.h"
 
 #if defined(ZVK_PROBE_INTERNAL)
 #  include <atomic>
