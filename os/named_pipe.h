@@ -1,5 +1,6 @@
-// Named pipes: the client end that the game's library opens, and a
-// single-instance server end for platform hosts, tests and tools.
+// Named pipes: the client end that the game's library opens, and two server
+// ends for platform hosts, tests and tools: a single-instance one and one
+// that keeps a spare instance ready for every further client.
 //
 // Names and paths. A pipe is known by its name NAME; its full path is
 // "\\.\pipe\NAME". On Windows that is the real named-pipe namespace. On Linux
@@ -11,7 +12,9 @@
 // widens it with the ANSI code page, Linux encodes it as UTF-8), so a name
 // such as "\u00e9t\u00e9" connects on both. Names should be ASCII. A name that is empty or holds
 // '\' or '/' is refused everywhere: on Windows path normalisation could turn
-// "\\.\pipe\..\x" into the path of another device.
+// "\\.\pipe\..\x" into the path of another device. A name longer than the
+// system accepts (MeasurePipeName) is refused with kErrorFilenameTooLong,
+// never cut short.
 //
 // Peers. On Linux both ends compare the peer's user id with their own and
 // refuse a peer of another user (kErrorAccessDenied). On Windows the client
@@ -23,10 +26,12 @@
 // an error code.
 //
 // Thread rule: one object may be used from several threads only one call at
-// a time. PipeServer::Interrupt and PipeClient::Shutdown are the exceptions:
-// they may be called from any thread at any time.
+// a time. The Interrupt methods, PipeClient::Shutdown and
+// PipeClient::IsConnected are the exceptions: they may be called from any
+// thread at any time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +52,18 @@ std::string PipePathForName(const std::string& name);
 // the only paths that PipeClient::Open will open.
 bool IsAcceptablePipePath(const std::string& fullPath);
 
+// A pipe name's length and the longest that this system accepts, both in the
+// system's own unit: on Linux bytes of UTF-8 (the abstract address holds 107
+// bytes after its NUL, of which the prefix takes 9, so 98), on Windows
+// UTF-16 code units (a pipe path holds 256 characters, so 247).
+struct PipeNameLength {
+  std::size_t length;
+  std::size_t longest;
+  const char* unit;  // "bytes" or "UTF-16 code units"
+  bool fits() const { return length <= longest; }
+};
+PipeNameLength MeasurePipeName(const std::string& name);
+
 // The client end of a pipe, opened for reading and writing, in byte mode,
 // with blocking calls that Shutdown can end. Closes its handle when destroyed. The methods are
 // virtual so that tests can stand in for a pipe with scripted behaviour.
@@ -56,9 +73,10 @@ class PipeClient {
   // instance: a missing pipe fails with kErrorFileNotFound, a busy one with
   // kErrorPipeBusy (on Linux a busy single-instance pipe may look missing).
   // A path that is not the prefix followed by an acceptable name fails with
-  // kErrorInvalidName. On failure returns null and stores the code in *error.
-  // On Windows the path is converted with the ANSI code page and opened with
-  // GENERIC_READ | GENERIC_WRITE, no sharing, OPEN_EXISTING.
+  // kErrorInvalidName, a name that is too long with kErrorFilenameTooLong. On
+  // failure returns null and stores the code in *error. On Windows the path
+  // is converted with the ANSI code page and opened with GENERIC_READ |
+  // GENERIC_WRITE, no sharing, OPEN_EXISTING.
   static std::unique_ptr<PipeClient> Open(const std::string& fullPath, std::uint32_t* error);
 
   virtual ~PipeClient() = default;
@@ -92,9 +110,17 @@ class PipeClient {
   // for stand-ins, does nothing.
   virtual void Shutdown();
 
+  // True while the connection works as far as can be told without reading:
+  // the other end has not closed it and Shutdown has not run (bytes waiting
+  // count as working). Any thread, at any time, also while another thread
+  // waits in Read. The default, for stand-ins, is true.
+  virtual bool IsConnected();
+
  protected:
   PipeClient() = default;
 };
+
+class PipeServerConnection;
 
 // The server end of a single-instance byte pipe. It serves one client at a
 // time: while that client is connected a second client's open fails at once.
@@ -138,6 +164,64 @@ class PipeServer {
   struct State;
   PipeServer(std::string name, std::unique_ptr<State> state);
   std::string name_;
+  std::unique_ptr<State> state_;
+};
+
+// The server end of a pipe with many instances, as launchers that keep a
+// spare instance ready serve it: while clients are connected, another one
+// can open the pipe at once and gets a connection of its own. Each client is
+// a PipeServerConnection.
+//
+// Thread rule: one thread calls Accept; Interrupt may be called from any
+// thread at any time. The connections are independent of the listener and
+// of each other (one thread each).
+class PipeListener {
+ public:
+  // Serves the pipe called `name`. Fails as PipeServer::Create does.
+  static std::unique_ptr<PipeListener> Create(const std::string& name, std::uint32_t* error);
+
+  ~PipeListener();
+  PipeListener(const PipeListener&) = delete;
+  PipeListener& operator=(const PipeListener&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Waits up to `timeoutMs` (negative: no limit) for the next client and
+  // returns its connection; null with kErrorWaitTimeout,
+  // kErrorOperationAborted after Interrupt, or kErrorAccessDenied for a peer
+  // of another user (dropped; the pipe stays served).
+  std::unique_ptr<PipeServerConnection> Accept(int timeoutMs, std::uint32_t* error);
+
+  // Makes a wait in Accept fail with kErrorOperationAborted, now and for
+  // every later call. Any thread.
+  void Interrupt();
+
+ private:
+  struct State;
+  PipeListener(std::string name, std::unique_ptr<State> state);
+  std::string name_;
+  std::unique_ptr<State> state_;
+};
+
+// One client of a PipeListener. Destroying it ends that client's connection.
+class PipeServerConnection {
+ public:
+  struct State;
+  explicit PipeServerConnection(std::unique_ptr<State> state);
+  ~PipeServerConnection();
+  PipeServerConnection(const PipeServerConnection&) = delete;
+  PipeServerConnection& operator=(const PipeServerConnection&) = delete;
+
+  // As PipeServer::Read and PipeServer::Write for this client.
+  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, int timeoutMs,
+            std::uint32_t* error);
+  bool Write(const void* buffer, std::uint32_t count, std::uint32_t* error);
+
+  // Makes a wait in Read fail with kErrorOperationAborted, now and for every
+  // later call. Any thread.
+  void Interrupt();
+
+ private:
   std::unique_ptr<State> state_;
 };
 

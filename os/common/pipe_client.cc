@@ -8,4 +8,6 @@ bool PipeClient::WaitForData(int /*timeoutMs*/, std::uint32_t* /*error*/) { retu
 
 void PipeClient::Shutdown() {}
 
+bool PipeClient::IsConnected() { return true; }
+
 }  // namespace ZVK::Os

@@ -1,9 +1,10 @@
 // POSIX backend of the named pipes: abstract Unix-domain stream sockets.
 //
 // The pipe "\\.\pipe\NAME" is the abstract socket address made of one NUL
-// byte followed by the bytes of that full path. A single instance is modelled
-// by the server closing its listening socket while it has a client, so that a
-// second client's connect is refused at once (it looks like a missing pipe).
+// byte followed by the UTF-8 of that full path. A single instance is
+// modelled by the server closing its listening socket while it has a client,
+// so that a second client's connect is refused at once (it looks like a
+// missing pipe); many instances by a listening socket that stays open.
 #include "os/named_pipe.h"
 
 #include <poll.h>
@@ -28,12 +29,15 @@ namespace {
 
 constexpr int kNoDescriptor = -1;
 
+// The abstract address: sun_path holds the NUL and then the path.
+constexpr std::size_t kLongestPath = sizeof(sockaddr_un::sun_path) - 1;
+
 // Fills `address` with the abstract address of `fullPath`; returns its length
 // or 0 when the path does not fit.
 socklen_t AbstractAddress(const std::string& fullPath, sockaddr_un* address) {
   std::memset(address, 0, sizeof(*address));
   address->sun_family = AF_UNIX;
-  if (fullPath.size() + 1 > sizeof(address->sun_path)) return 0;
+  if (fullPath.size() > kLongestPath) return 0;
   address->sun_path[0] = '\0';
   std::memcpy(address->sun_path + 1, fullPath.data(), fullPath.size());
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + fullPath.size());
@@ -161,6 +165,21 @@ class PosixPipeClient final : public PipeClient {
     ::shutdown(fd_, SHUT_RDWR);
   }
 
+  // A peek that does not wait: the end of the stream reads as 0 bytes, an
+  // open stream with nothing waiting as EAGAIN. It takes nothing from the
+  // stream, so a Read that another thread waits in is not disturbed.
+  bool IsConnected() override {
+    if (shutDown_.load()) return false;
+    char byte;
+    for (;;) {
+      const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n > 0) return true;
+      if (n == 0) return false;
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+  }
+
  private:
   int fd_;
   std::atomic<bool> shutDown_{false};
@@ -169,6 +188,10 @@ class PosixPipeClient final : public PipeClient {
 }  // namespace
 
 // ---------------------------------------------------------------- PipeClient
+
+PipeNameLength MeasurePipeName(const std::string& name) {
+  return {name.size(), kLongestPath - (sizeof(kPipePathPrefix) - 1), "bytes"};
+}
 
 std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::uint32_t* error) {
   if (!IsAcceptablePipePath(fullPath)) {
@@ -204,49 +227,33 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
   return std::make_unique<PosixPipeClient>(fd);
 }
 
-// ---------------------------------------------------------------- PipeServer
+// ------------------------------------------------------------ server helpers
 
-struct PipeServer::State {
-  std::string fullPath;
-  int listener = kNoDescriptor;
-  int client = kNoDescriptor;
-  int wakeup = kNoDescriptor;  // eventfd, readable once Interrupt ran
-  std::atomic<bool> interrupted{false};
+namespace {
 
-  ~State() {
-    CloseDescriptor(client);
-    CloseDescriptor(listener);
-    CloseDescriptor(wakeup);
+// A wait that another thread can end: Interrupt makes an eventfd readable.
+class Interruption {
+ public:
+  ~Interruption() { CloseDescriptor(wakeup_); }
+
+  bool Open(std::uint32_t* error) {
+    wakeup_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeup_ >= 0) return true;
+    Store(error, Posix::WindowsCodeFromErrno(errno));
+    return false;
   }
 
-  // Binds and listens on the pipe's address.
-  bool Listen(std::uint32_t* error) {
-    sockaddr_un address;
-    const socklen_t length = AbstractAddress(fullPath, &address);
-    if (length == 0) {
-      Store(error, kErrorFilenameTooLong);
-      return false;
-    }
-    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0) {
-      Store(error, Posix::WindowsCodeFromErrno(errno));
-      return false;
-    }
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-        ::listen(listener, 1) != 0) {
-      const int err = errno;
-      CloseDescriptor(listener);
-      Store(error, Posix::WindowsCodeFromErrno(err));
-      return false;
-    }
-    return true;
+  void Interrupt() {
+    interrupted_.store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeup_, &one, sizeof(one));
   }
 
   // Waits until `fd` is readable, the timeout passes or Interrupt runs.
   bool WaitReadable(int fd, int timeoutMs, std::uint32_t* error) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeup, POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {wakeup_, POLLIN, 0}};
     for (;;) {
-      if (interrupted.load()) {
+      if (interrupted_.load()) {
         Store(error, kErrorOperationAborted);
         return false;
       }
@@ -260,12 +267,94 @@ struct PipeServer::State {
         Store(error, kErrorWaitTimeout);
         return false;
       }
-      if (fds[1].revents != 0 || interrupted.load()) {
+      if (fds[1].revents != 0 || interrupted_.load()) {
         Store(error, kErrorOperationAborted);
         return false;
       }
       return true;
     }
+  }
+
+ private:
+  int wakeup_ = kNoDescriptor;
+  std::atomic<bool> interrupted_{false};
+};
+
+// Binds and listens on the pipe's address; the listening socket, or
+// kNoDescriptor.
+int Listen(const std::string& fullPath, int backlog, std::uint32_t* error) {
+  sockaddr_un address;
+  const socklen_t length = AbstractAddress(fullPath, &address);
+  if (length == 0) {
+    Store(error, kErrorFilenameTooLong);
+    return kNoDescriptor;
+  }
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    Store(error, Posix::WindowsCodeFromErrno(errno));
+    return kNoDescriptor;
+  }
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
+      ::listen(fd, backlog) != 0) {
+    const int err = errno;
+    CloseDescriptor(fd);
+    Store(error, Posix::WindowsCodeFromErrno(err));
+    return kNoDescriptor;
+  }
+  return fd;
+}
+
+// Takes the next client from a readable `listener` and checks its user; the
+// client's socket, or kNoDescriptor.
+int AcceptPeer(int listener, std::uint32_t* error) {
+  int fd;
+  do {
+    fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Store(error, Posix::WindowsCodeFromErrno(errno));
+    return kNoDescriptor;
+  }
+  if (!PeerIsSameUser(fd)) {
+    CloseDescriptor(fd);
+    Store(error, kErrorAccessDenied);
+    return kNoDescriptor;
+  }
+  return fd;
+}
+
+bool CheckServedName(const std::string& name, std::uint32_t* error) {
+  if (!IsAcceptablePipeName(name)) {
+    Store(error, kErrorInvalidName);
+    return false;
+  }
+  if (!MeasurePipeName(name).fits()) {
+    Store(error, kErrorFilenameTooLong);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- PipeServer
+
+struct PipeServer::State {
+  std::string fullPath;
+  int listener = kNoDescriptor;
+  int client = kNoDescriptor;
+  Interruption interruption;
+
+  ~State() {
+    CloseDescriptor(client);
+    CloseDescriptor(listener);
+  }
+
+  // One client at a time: the listening socket is open only while no client
+  // is connected.
+  bool Listen(std::uint32_t* error) {
+    listener = Os::Listen(fullPath, 1, error);
+    return listener != kNoDescriptor;
   }
 };
 
@@ -275,18 +364,10 @@ PipeServer::PipeServer(std::string name, std::unique_ptr<State> state)
 PipeServer::~PipeServer() = default;
 
 std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uint32_t* error) {
-  if (!IsAcceptablePipeName(name)) {
-    Store(error, kErrorInvalidName);
-    return nullptr;
-  }
+  if (!CheckServedName(name, error)) return nullptr;
   auto state = std::make_unique<State>();
   state->fullPath = PipePathForName(name);
-  state->wakeup = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (state->wakeup < 0) {
-    Store(error, Posix::WindowsCodeFromErrno(errno));
-    return nullptr;
-  }
-  if (!state->Listen(error)) return nullptr;
+  if (!state->interruption.Open(error) || !state->Listen(error)) return nullptr;
   return std::unique_ptr<PipeServer>(new PipeServer(name, std::move(state)));
 }
 
@@ -297,20 +378,9 @@ bool PipeServer::WaitForClient(int timeoutMs, std::uint32_t* error) {
     return false;
   }
   if (s.listener == kNoDescriptor && !s.Listen(error)) return false;
-  if (!s.WaitReadable(s.listener, timeoutMs, error)) return false;
-  int fd;
-  do {
-    fd = ::accept4(s.listener, nullptr, nullptr, SOCK_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    Store(error, Posix::WindowsCodeFromErrno(errno));
-    return false;
-  }
-  if (!PeerIsSameUser(fd)) {
-    CloseDescriptor(fd);
-    Store(error, kErrorAccessDenied);
-    return false;
-  }
+  if (!s.interruption.WaitReadable(s.listener, timeoutMs, error)) return false;
+  const int fd = AcceptPeer(s.listener, error);
+  if (fd == kNoDescriptor) return false;
   s.client = fd;
   // One instance: while this client is connected nobody else can connect.
   CloseDescriptor(s.listener);
@@ -324,7 +394,7 @@ bool PipeServer::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead
     Store(error, kErrorPipeNotConnected);
     return false;
   }
-  if (!s.WaitReadable(s.client, timeoutMs, error)) return false;
+  if (!s.interruption.WaitReadable(s.client, timeoutMs, error)) return false;
   return ReadOnce(s.client, buffer, size, bytesRead, error);
 }
 
@@ -348,10 +418,65 @@ void PipeServer::DisconnectClient() {
   CloseDescriptor(s.client);
 }
 
-void PipeServer::Interrupt() {
-  state_->interrupted.store(true);
-  const std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(state_->wakeup, &one, sizeof(one));
+void PipeServer::Interrupt() { state_->interruption.Interrupt(); }
+
+// -------------------------------------------------------------- PipeListener
+
+struct PipeListener::State {
+  int listener = kNoDescriptor;
+  Interruption interruption;
+  ~State() { CloseDescriptor(listener); }
+};
+
+struct PipeServerConnection::State {
+  int client = kNoDescriptor;
+  Interruption interruption;
+  ~State() { CloseDescriptor(client); }
+};
+
+PipeListener::PipeListener(std::string name, std::unique_ptr<State> state)
+    : name_(std::move(name)), state_(std::move(state)) {}
+
+PipeListener::~PipeListener() = default;
+
+std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std::uint32_t* error) {
+  if (!CheckServedName(name, error)) return nullptr;
+  auto state = std::make_unique<State>();
+  if (!state->interruption.Open(error)) return nullptr;
+  // The socket listens for as long as the listener lives: every client that
+  // connects meanwhile waits in the backlog until Accept takes it.
+  state->listener = Listen(PipePathForName(name), SOMAXCONN, error);
+  if (state->listener == kNoDescriptor) return nullptr;
+  return std::unique_ptr<PipeListener>(new PipeListener(name, std::move(state)));
 }
+
+std::unique_ptr<PipeServerConnection> PipeListener::Accept(int timeoutMs, std::uint32_t* error) {
+  State& s = *state_;
+  if (!s.interruption.WaitReadable(s.listener, timeoutMs, error)) return nullptr;
+  auto connection = std::make_unique<PipeServerConnection::State>();
+  if (!connection->interruption.Open(error)) return nullptr;
+  connection->client = AcceptPeer(s.listener, error);
+  if (connection->client == kNoDescriptor) return nullptr;
+  return std::make_unique<PipeServerConnection>(std::move(connection));
+}
+
+void PipeListener::Interrupt() { state_->interruption.Interrupt(); }
+
+PipeServerConnection::PipeServerConnection(std::unique_ptr<State> state)
+    : state_(std::move(state)) {}
+
+PipeServerConnection::~PipeServerConnection() = default;
+
+bool PipeServerConnection::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                                int timeoutMs, std::uint32_t* error) {
+  if (!state_->interruption.WaitReadable(state_->client, timeoutMs, error)) return false;
+  return ReadOnce(state_->client, buffer, size, bytesRead, error);
+}
+
+bool PipeServerConnection::Write(const void* buffer, std::uint32_t count, std::uint32_t* error) {
+  return WriteAll(state_->client, buffer, count, nullptr, error);
+}
+
+void PipeServerConnection::Interrupt() { state_->interruption.Interrupt(); }
 
 }  // namespace ZVK::Os

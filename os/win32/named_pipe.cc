@@ -1,7 +1,7 @@
 // Win32 backend of the named pipes: the real named-pipe API.
 //
 // Both ends use overlapped I/O, so that their waits can time out and be
-// ended from another thread (the client's Shutdown, the server's Interrupt);
+// ended from another thread (the client's Shutdown, the servers' Interrupt);
 // to their callers the calls block as synchronous ones would.
 #include "os/named_pipe.h"
 
@@ -9,12 +9,91 @@
 
 #include "os/common/store.h"
 #include "os/system_error_codes.h"
+#include "os/unicode_text.h"
 #include "os/win32/wide_text.h"
 
 namespace ZVK::Os {
 namespace {
 
 constexpr DWORD kPipeBufferSize = 64 * 1024;
+
+// "The entire pipe name string can be up to 256 characters long": the
+// prefix and the name, in UTF-16 code units.
+constexpr std::size_t kLongestPath = 256;
+
+// Waits for the overlapped operation `overlapped` (signalled through
+// `event`), up to `timeoutMs` or until `interruptEvent`. `cancelOnFailure`
+// cancels it when the wait ends without it.
+bool FinishIo(HANDLE pipe, OVERLAPPED* overlapped, HANDLE event, HANDLE interruptEvent,
+              int timeoutMs, bool cancelOnFailure, DWORD* transferred, std::uint32_t* error) {
+  HANDLE waits[2] = {event, interruptEvent};
+  const DWORD rc =
+      WaitForMultipleObjects(2, waits, FALSE, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
+  if (rc != WAIT_OBJECT_0) {
+    if (cancelOnFailure) {
+      CancelIo(pipe);
+      DWORD ignored;
+      GetOverlappedResult(pipe, overlapped, &ignored, TRUE);
+    }
+    Store(error, rc == WAIT_TIMEOUT ? kErrorWaitTimeout : kErrorOperationAborted);
+    return false;
+  }
+  if (!GetOverlappedResult(pipe, overlapped, transferred, FALSE)) {
+    Store(error, GetLastError());
+    return false;
+  }
+  return true;
+}
+
+// Completes a ReadFile or WriteFile on `overlapped` that returned `started`:
+// a pending one is waited for (up to `timeoutMs`, or until `interruptEvent`)
+// and cancelled when the wait ends without it. On success stores the bytes
+// moved in *transferred. Must be the first call after the ReadFile or
+// WriteFile, which leaves its error in GetLastError.
+bool CompleteTransfer(HANDLE pipe, BOOL started, OVERLAPPED* overlapped, HANDLE interruptEvent,
+                      int timeoutMs, DWORD* transferred, std::uint32_t* error) {
+  if (!started) {
+    const DWORD err = GetLastError();
+    if (err != ERROR_IO_PENDING) {
+      Store(error, err);
+      return false;
+    }
+    return FinishIo(pipe, overlapped, overlapped->hEvent, interruptEvent, timeoutMs, true,
+                    transferred, error);
+  }
+  if (!GetOverlappedResult(pipe, overlapped, transferred, FALSE)) {
+    Store(error, GetLastError());
+    return false;
+  }
+  return true;
+}
+
+// A new instance of the byte pipe at `widePath`; `first` makes the creation
+// fail when another process holds the name. INVALID_HANDLE_VALUE on failure.
+HANDLE CreateInstance(const std::wstring& widePath, DWORD instances, bool first,
+                      std::uint32_t* error) {
+  HANDLE pipe = CreateNamedPipeW(
+      widePath.c_str(),
+      PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, instances,
+      kPipeBufferSize, kPipeBufferSize, 0, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) Store(error, GetLastError());
+  return pipe;
+}
+
+bool CheckServedName(const std::string& name, std::uint32_t* error) {
+  if (!IsAcceptablePipeName(name)) {
+    Store(error, kErrorInvalidName);
+    return false;
+  }
+  if (!MeasurePipeName(name).fits()) {
+    Store(error, kErrorFilenameTooLong);
+    return false;
+  }
+  return true;
+}
+
+HANDLE NewEvent() { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
 
 // A pipe handle opened for overlapped I/O. Each call still blocks until it
 // is done, but waits on its own event together with the shutdown event, so
@@ -82,6 +161,13 @@ class WindowsPipeClient final : public PipeClient {
 
   void Shutdown() override { SetEvent(shutdownEvent_); }
 
+  // A look that takes nothing: it fails once the server closed its end.
+  bool IsConnected() override {
+    if (WaitForSingleObject(shutdownEvent_, 0) == WAIT_OBJECT_0) return false;
+    DWORD total = 0;
+    return PeekNamedPipe(handle_, nullptr, 0, nullptr, &total, nullptr) != FALSE;
+  }
+
  private:
   OVERLAPPED Begin() {
     OVERLAPPED overlapped{};
@@ -132,9 +218,18 @@ class WindowsPipeClient final : public PipeClient {
 
 // ---------------------------------------------------------------- PipeClient
 
+PipeNameLength MeasurePipeName(const std::string& name) {
+  return {Utf16FromUtf8(name).size(), kLongestPath - (sizeof(kPipePathPrefix) - 1),
+          "UTF-16 code units"};
+}
+
 std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::uint32_t* error) {
   if (!IsAcceptablePipePath(fullPath)) {
     Store(error, kErrorInvalidName);
+    return nullptr;
+  }
+  if (!MeasurePipeName(fullPath.substr(sizeof(kPipePathPrefix) - 1)).fits()) {
+    Store(error, kErrorFilenameTooLong);
     return nullptr;
   }
   const std::wstring widePath = Win32::WideFromAnsi(fullPath);
@@ -193,13 +288,8 @@ struct PipeServer::State {
   // Creates the pipe's one instance. The first-instance flag makes the
   // creation fail when another process holds the name meanwhile.
   bool CreateInstance(std::uint32_t* error) {
-    pipe = CreateNamedPipeW(
-        widePath.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-        PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-        kPipeBufferSize, kPipeBufferSize, 0, nullptr);
-    if (pipe != INVALID_HANDLE_VALUE) return true;
-    Store(error, GetLastError());
-    return false;
+    pipe = Os::CreateInstance(widePath, 1, true, error);
+    return pipe != INVALID_HANDLE_VALUE;
   }
 
   // Issues the connect that reports the next client (or the one that has
@@ -226,28 +316,12 @@ struct PipeServer::State {
     return false;
   }
 
-  // Waits for the overlapped operation `overlapped` (signalled through
-  // `event`), up to `timeoutMs` or until Interrupt. `cancelOnFailure` cancels
-  // it when the wait ends without it.
+  // Waits for `overlapped` through `event`, up to `timeoutMs` or until
+  // Interrupt (FinishIo).
   bool Finish(OVERLAPPED* overlapped, HANDLE event, int timeoutMs, bool cancelOnFailure,
               DWORD* transferred, std::uint32_t* error) {
-    HANDLE waits[2] = {event, interruptEvent};
-    const DWORD rc =
-        WaitForMultipleObjects(2, waits, FALSE, timeoutMs < 0 ? INFINITE : DWORD(timeoutMs));
-    if (rc != WAIT_OBJECT_0) {
-      if (cancelOnFailure) {
-        CancelIo(pipe);
-        DWORD ignored;
-        GetOverlappedResult(pipe, overlapped, &ignored, TRUE);
-      }
-      Store(error, rc == WAIT_TIMEOUT ? kErrorWaitTimeout : kErrorOperationAborted);
-      return false;
-    }
-    if (!GetOverlappedResult(pipe, overlapped, transferred, FALSE)) {
-      Store(error, GetLastError());
-      return false;
-    }
-    return true;
+    return FinishIo(pipe, overlapped, event, interruptEvent, timeoutMs, cancelOnFailure,
+                    transferred, error);
   }
 
   // The overlapped structure of the next read or write, on the I/O event.
@@ -258,26 +332,11 @@ struct PipeServer::State {
     return overlapped;
   }
 
-  // Completes a ReadFile or WriteFile on `overlapped` that returned
-  // `started`: a pending one is waited for (up to `timeoutMs`, or until
-  // Interrupt) and cancelled when the wait ends without it. On success stores
-  // the bytes moved in *transferred. Must be the first call after the
-  // ReadFile or WriteFile, which leaves its error in GetLastError.
+  // Completes a ReadFile or WriteFile (Os::CompleteTransfer).
   bool CompleteTransfer(BOOL started, OVERLAPPED* overlapped, int timeoutMs, DWORD* transferred,
                         std::uint32_t* error) {
-    if (!started) {
-      const DWORD err = GetLastError();
-      if (err != ERROR_IO_PENDING) {
-        Store(error, err);
-        return false;
-      }
-      return Finish(overlapped, ioEvent, timeoutMs, true, transferred, error);
-    }
-    if (!GetOverlappedResult(pipe, overlapped, transferred, FALSE)) {
-      Store(error, GetLastError());
-      return false;
-    }
-    return true;
+    return Os::CompleteTransfer(pipe, started, overlapped, interruptEvent, timeoutMs, transferred,
+                                error);
   }
 
   bool Interrupted() const { return WaitForSingleObject(interruptEvent, 0) == WAIT_OBJECT_0; }
@@ -289,10 +348,7 @@ PipeServer::PipeServer(std::string name, std::unique_ptr<State> state)
 PipeServer::~PipeServer() = default;
 
 std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uint32_t* error) {
-  if (!IsAcceptablePipeName(name)) {
-    Store(error, kErrorInvalidName);
-    return nullptr;
-  }
+  if (!CheckServedName(name, error)) return nullptr;
   auto state = std::make_unique<State>();
   state->connectEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   state->ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -409,5 +465,241 @@ void PipeServer::DisconnectClient() {
 }
 
 void PipeServer::Interrupt() { SetEvent(state_->interruptEvent); }
+
+// -------------------------------------------------------------- PipeListener
+
+// Several instances listen at once, so that a client that opens the pipe
+// the moment another one took an instance still finds a free one (with a
+// single spare it would find the pipe busy until the server made the next).
+constexpr int kSpareInstances = 4;
+
+struct PipeListener::State {
+  // One listening instance and its connect.
+  struct Spare {
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    HANDLE event = nullptr;
+    OVERLAPPED overlapped{};
+    bool pending = false;    // a connect is issued and not completed
+    bool connected = false;  // a client is there, not yet handed out
+  };
+
+  std::wstring widePath;
+  Spare spares[kSpareInstances];
+  HANDLE interruptEvent = nullptr;
+
+  ~State() {
+    for (Spare& spare : spares) {
+      if (spare.pipe != INVALID_HANDLE_VALUE) {
+        if (spare.pending) {
+          CancelIoEx(spare.pipe, &spare.overlapped);
+          DWORD ignored;
+          GetOverlappedResult(spare.pipe, &spare.overlapped, &ignored, TRUE);
+        }
+        CloseHandle(spare.pipe);
+      }
+      if (spare.event != nullptr) CloseHandle(spare.event);
+    }
+    if (interruptEvent != nullptr) CloseHandle(interruptEvent);
+  }
+
+  // Makes every spare listen: creates the instances that are missing (the
+  // first one of the pipe with the first-instance flag) and issues their
+  // connects. A client may open an instance as soon as it exists; the
+  // connect reports it.
+  bool Listen(bool first, std::uint32_t* error) {
+    for (Spare& spare : spares) {
+      if (spare.pipe == INVALID_HANDLE_VALUE) {
+        spare.pipe = CreateInstance(widePath, PIPE_UNLIMITED_INSTANCES, first, error);
+        first = false;
+        if (spare.pipe == INVALID_HANDLE_VALUE) return false;
+      }
+      if (spare.pending || spare.connected) continue;
+      spare.overlapped = OVERLAPPED{};
+      spare.overlapped.hEvent = spare.event;
+      ResetEvent(spare.event);
+      if (ConnectNamedPipe(spare.pipe, &spare.overlapped)) {
+        spare.connected = true;
+        continue;
+      }
+      const DWORD err = GetLastError();
+      if (err == ERROR_PIPE_CONNECTED) {
+        spare.connected = true;
+      } else if (err == ERROR_IO_PENDING) {
+        spare.pending = true;
+      } else {
+        // A client that came and went before the connect: a new instance.
+        CloseHandle(spare.pipe);
+        spare.pipe = INVALID_HANDLE_VALUE;
+      }
+    }
+    return true;
+  }
+
+  // Notes the connects that completed. A connect that was cancelled because
+  // the thread that issued it ended is issued again by the next Listen.
+  void Collect() {
+    for (Spare& spare : spares) {
+      if (!spare.pending || WaitForSingleObject(spare.event, 0) != WAIT_OBJECT_0) continue;
+      spare.pending = false;
+      DWORD ignored = 0;
+      if (GetOverlappedResult(spare.pipe, &spare.overlapped, &ignored, FALSE)) {
+        spare.connected = true;
+      } else if (GetLastError() != ERROR_OPERATION_ABORTED) {
+        CloseHandle(spare.pipe);
+        spare.pipe = INVALID_HANDLE_VALUE;
+      }
+    }
+  }
+
+  Spare* Connected() {
+    for (Spare& spare : spares) {
+      if (spare.connected) return &spare;
+    }
+    return nullptr;
+  }
+};
+
+struct PipeServerConnection::State {
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+  HANDLE ioEvent = nullptr;
+  HANDLE interruptEvent = nullptr;
+
+  ~State() {
+    if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+    for (HANDLE event : {ioEvent, interruptEvent}) {
+      if (event != nullptr) CloseHandle(event);
+    }
+  }
+
+  OVERLAPPED StartTransfer() {
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ioEvent;
+    ResetEvent(ioEvent);
+    return overlapped;
+  }
+};
+
+PipeListener::PipeListener(std::string name, std::unique_ptr<State> state)
+    : name_(std::move(name)), state_(std::move(state)) {}
+
+PipeListener::~PipeListener() = default;
+
+std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std::uint32_t* error) {
+  if (!CheckServedName(name, error)) return nullptr;
+  auto state = std::make_unique<State>();
+  state->interruptEvent = NewEvent();
+  if (state->interruptEvent == nullptr) {
+    Store(error, GetLastError());
+    return nullptr;
+  }
+  for (State::Spare& spare : state->spares) {
+    spare.event = NewEvent();
+    if (spare.event == nullptr) {
+      Store(error, GetLastError());
+      return nullptr;
+    }
+  }
+  state->widePath = Win32::WideFromUtf8(PipePathForName(name));
+  // The instances exist from here on, so clients can open the pipe at once;
+  // their connects are issued by the thread that accepts (see Accept).
+  bool first = true;
+  for (State::Spare& spare : state->spares) {
+    spare.pipe = CreateInstance(state->widePath, PIPE_UNLIMITED_INSTANCES, first, error);
+    first = false;
+    if (spare.pipe == INVALID_HANDLE_VALUE) return nullptr;
+  }
+  return std::unique_ptr<PipeListener>(new PipeListener(name, std::move(state)));
+}
+
+std::unique_ptr<PipeServerConnection> PipeListener::Accept(int timeoutMs, std::uint32_t* error) {
+  State& s = *state_;
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (WaitForSingleObject(s.interruptEvent, 0) == WAIT_OBJECT_0) {
+      Store(error, kErrorOperationAborted);
+      return nullptr;
+    }
+    // Connects are issued by the thread that waits for them: Windows
+    // cancels the pending I/O of a thread when that thread ends.
+    if (!s.Listen(false, error)) return nullptr;
+    s.Collect();
+    if (State::Spare* spare = s.Connected()) {
+      auto connection = std::make_unique<PipeServerConnection::State>();
+      connection->pipe = spare->pipe;
+      connection->ioEvent = NewEvent();
+      connection->interruptEvent = NewEvent();
+      spare->pipe = INVALID_HANDLE_VALUE;
+      spare->connected = false;
+      // The other spares stay ready meanwhile; this one is made anew.
+      std::uint32_t ignored = 0;
+      s.Listen(false, &ignored);
+      if (connection->ioEvent == nullptr || connection->interruptEvent == nullptr) {
+        Store(error, GetLastError());
+        return nullptr;
+      }
+      return std::make_unique<PipeServerConnection>(std::move(connection));
+    }
+    HANDLE waits[kSpareInstances + 1];
+    DWORD count = 0;
+    for (State::Spare& spare : s.spares) {
+      if (spare.pending) waits[count++] = spare.event;
+    }
+    waits[count++] = s.interruptEvent;
+    DWORD wait = INFINITE;
+    if (timeoutMs >= 0) {
+      const ULONGLONG passed = GetTickCount64() - start;
+      if (passed >= static_cast<ULONGLONG>(timeoutMs)) {
+        Store(error, kErrorWaitTimeout);
+        return nullptr;
+      }
+      wait = static_cast<DWORD>(static_cast<ULONGLONG>(timeoutMs) - passed);
+    }
+    if (WaitForMultipleObjects(count, waits, FALSE, wait) == WAIT_TIMEOUT) {
+      Store(error, kErrorWaitTimeout);
+      return nullptr;
+    }
+  }
+}
+
+void PipeListener::Interrupt() { SetEvent(state_->interruptEvent); }
+
+PipeServerConnection::PipeServerConnection(std::unique_ptr<State> state)
+    : state_(std::move(state)) {}
+
+PipeServerConnection::~PipeServerConnection() = default;
+
+bool PipeServerConnection::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                                int timeoutMs, std::uint32_t* error) {
+  State& s = *state_;
+  if (WaitForSingleObject(s.interruptEvent, 0) == WAIT_OBJECT_0) {
+    Store(error, kErrorOperationAborted);
+    return false;
+  }
+  OVERLAPPED overlapped = s.StartTransfer();
+  DWORD count = 0;
+  const BOOL started = ReadFile(s.pipe, buffer, size, &count, &overlapped);
+  if (!CompleteTransfer(s.pipe, started, &overlapped, s.interruptEvent, timeoutMs, &count, error)) {
+    return false;
+  }
+  Store(bytesRead, count);
+  return true;
+}
+
+bool PipeServerConnection::Write(const void* buffer, std::uint32_t count, std::uint32_t* error) {
+  State& s = *state_;
+  OVERLAPPED overlapped = s.StartTransfer();
+  DWORD done = 0;
+  const BOOL started = WriteFile(s.pipe, buffer, count, &done, &overlapped);
+  if (!CompleteTransfer(s.pipe, started, &overlapped, s.interruptEvent, -1, &done, error)) {
+    return false;
+  }
+  if (done != count) {
+    Store(error, kErrorNoData);
+    return false;
+  }
+  return true;
+}
+
+void PipeServerConnection::Interrupt() { SetEvent(state_->interruptEvent); }
 
 }  // namespace ZVK::Os

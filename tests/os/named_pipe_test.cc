@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "os/system_error_codes.h"
 #include "tools/platform_host/platform_host.h"
@@ -197,6 +199,90 @@ TEST(PipeServerTest, NextClientConnectsAfterDisconnect) {
   auto next = PipeClient::Open(PipePathForName(pair.server->name()), &error);
   EXPECT_NE(next, nullptr) << error;
   EXPECT_TRUE(accepted.get());
+}
+
+TEST(PipeNamesTest, ANameLongerThanTheSystemAcceptsIsRefusedAtBothEndsNeverCut) {
+  const PipeNameLength limit = MeasurePipeName("");
+  const std::string stem = Host::UniquePipeName("long") + "-";
+  // The same limit in the system's own unit, for a name of several scripts.
+  EXPECT_EQ(MeasurePipeName("\xC3\xA9\xE5\x90\x8D\xF0\x9F\x8E\xAE").length,
+            std::string(limit.unit) == "bytes" ? 9u : 4u);
+  const std::string longest = stem + std::string(limit.longest - stem.size(), 'n');
+  ASSERT_TRUE(MeasurePipeName(longest).fits());
+  std::uint32_t error = 0;
+  auto server = PipeServer::Create(longest, &error);
+  ASSERT_NE(server, nullptr) << error;
+  auto accepted = std::async(std::launch::async, [&] {
+    std::uint32_t e = 0;
+    return server->WaitForClient(kWaitMs, &e);
+  });
+  EXPECT_NE(PipeClient::Open(PipePathForName(longest), &error), nullptr) << error;
+  EXPECT_TRUE(accepted.get());
+
+  const std::string tooLong = longest + "n";
+  EXPECT_FALSE(MeasurePipeName(tooLong).fits());
+  EXPECT_EQ(PipeClient::Open(PipePathForName(tooLong), &error), nullptr);
+  EXPECT_EQ(error, kErrorFilenameTooLong);
+  EXPECT_EQ(PipeServer::Create(tooLong, &error), nullptr);
+  EXPECT_EQ(error, kErrorFilenameTooLong);
+  EXPECT_EQ(PipeListener::Create(tooLong, &error), nullptr);
+  EXPECT_EQ(error, kErrorFilenameTooLong);
+}
+
+TEST(PipeListenerTest, EveryClientGetsAConnectionOfItsOwnWhileOthersAreConnected) {
+  std::uint32_t error = 0;
+  auto listener = PipeListener::Create(Host::UniquePipeName("many"), &error);
+  ASSERT_NE(listener, nullptr) << error;
+  const std::string path = PipePathForName(listener->name());
+  std::vector<std::unique_ptr<PipeClient>> clients;
+  std::vector<std::unique_ptr<PipeServerConnection>> connections;
+  for (int i = 0; i < 3; ++i) {
+    // Opens while the earlier clients stay connected, before any accept.
+    clients.push_back(PipeClient::Open(path, &error));
+    ASSERT_NE(clients.back(), nullptr) << i << " " << error;
+    connections.push_back(listener->Accept(kWaitMs, &error));
+    ASSERT_NE(connections.back(), nullptr) << i << " " << error;
+  }
+  // Each connection carries its own client's bytes, both ways.
+  for (int i = 0; i < 3; ++i) {
+    const std::string text = "client " + std::to_string(i);
+    std::uint32_t written = 0;
+    ASSERT_TRUE(
+        clients[i]->Write(text.data(), static_cast<std::uint32_t>(text.size()), &written, &error));
+    char buffer[64];
+    std::uint32_t count = 0;
+    ASSERT_TRUE(connections[i]->Read(buffer, sizeof buffer, &count, kWaitMs, &error)) << error;
+    EXPECT_EQ(std::string(buffer, count), text);
+    ASSERT_TRUE(
+        connections[i]->Write(text.data(), static_cast<std::uint32_t>(text.size()), &error));
+    ASSERT_TRUE(clients[i]->Read(buffer, sizeof buffer, &count, &error)) << error;
+    EXPECT_EQ(std::string(buffer, count), text);
+  }
+  // A client that leaves ends its connection only.
+  clients[1].reset();
+  char byte = 0;
+  std::uint32_t count = 0;
+  EXPECT_FALSE(connections[1]->Read(&byte, 1, &count, kWaitMs, &error));
+  EXPECT_EQ(error, kErrorBrokenPipe);
+  std::uint32_t written = 0;
+  EXPECT_TRUE(clients[2]->Write("x", 1, &written, &error)) << error;
+  EXPECT_TRUE(connections[2]->Read(&byte, 1, &count, kWaitMs, &error)) << error;
+}
+
+TEST(PipeListenerTest, AcceptTimesOutAndInterruptEndsEveryWait) {
+  std::uint32_t error = 0;
+  auto listener = PipeListener::Create(Host::UniquePipeName("many-wait"), &error);
+  ASSERT_NE(listener, nullptr) << error;
+  EXPECT_EQ(listener->Accept(50, &error), nullptr);
+  EXPECT_EQ(error, kErrorWaitTimeout);
+  EXPECT_EQ(PipeListener::Create(listener->name(), &error), nullptr) << "a second server";
+  auto waiting = std::async(std::launch::async, [&] {
+    std::uint32_t e = 0;
+    return listener->Accept(-1, &e) == nullptr ? e : 0u;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  listener->Interrupt();
+  EXPECT_EQ(waiting.get(), kErrorOperationAborted);
 }
 
 }  // namespace

@@ -86,5 +86,24 @@ TEST_F(PipeClientWaitsTest, ShutdownEndsAWaitForData) {
   EXPECT_NE(wait.get(), 0u);
 }
 
+TEST_F(PipeClientWaitsTest, IsConnectedUntilTheServerGoesAwayOrShutdownRunsAndTakesNothing) {
+  EXPECT_TRUE(client_->IsConnected());
+  std::uint32_t error = 0;
+  ASSERT_TRUE(server_->Write("ab", 2, &error)) << error;
+  ASSERT_TRUE(client_->WaitForData(kWaitMs, &error)) << error;
+  EXPECT_TRUE(client_->IsConnected()) << "bytes waiting";
+  char buffer[4];
+  std::uint32_t count = 0;
+  ASSERT_TRUE(client_->Read(buffer, sizeof buffer, &count, &error)) << error;
+  EXPECT_EQ(std::string(buffer, count), "ab") << "the look took bytes";
+  server_->DisconnectClient();
+  EXPECT_FALSE(client_->IsConnected());
+}
+
+TEST_F(PipeClientWaitsTest, AfterShutdownTheClientIsNotConnected) {
+  client_->Shutdown();
+  EXPECT_FALSE(client_->IsConnected());
+}
+
 }  // namespace
 }  // namespace ZVK::Os

@@ -62,24 +62,27 @@ bool PlatformHost::WaitForGame(int timeoutMs, std::uint32_t* error) {
   return server_->WaitForClient(timeoutMs, error);
 }
 
+std::optional<std::string> TakeRequest(std::string& pending) {
+  const std::string name = OuterElementName(pending);
+  if (!name.empty()) {
+    const std::string closing = "</" + name + ">";
+    const size_t end = pending.find(closing);
+    if (end == std::string::npos) return std::nullopt;
+    std::string request = pending.substr(0, end + closing.size());
+    pending.erase(0, end + closing.size());
+    return request;
+  }
+  if (pending.empty() || pending[0] == '<') return std::nullopt;
+  // Not a document: what the last read brought is the request.
+  std::string request;
+  request.swap(pending);
+  return request;
+}
+
 std::optional<std::string> PlatformHost::ReadRequest(int timeoutMs) {
   char buffer[4096];
   for (;;) {
-    const std::string name = OuterElementName(pending_);
-    if (!name.empty()) {
-      const std::string closing = "</" + name + ">";
-      const size_t end = pending_.find(closing);
-      if (end != std::string::npos) {
-        std::string request = pending_.substr(0, end + closing.size());
-        pending_.erase(0, end + closing.size());
-        return request;
-      }
-    } else if (!pending_.empty() && pending_[0] != '<') {
-      // Not a document: what the last read brought is the request.
-      std::string request;
-      request.swap(pending_);
-      return request;
-    }
+    if (auto request = TakeRequest(pending_)) return request;
     std::uint32_t count = 0;
     std::uint32_t error = 0;
     if (!server_->Read(buffer, sizeof(buffer), &count, timeoutMs, &error)) return std::nullopt;

@@ -101,4 +101,9 @@ class PlatformHost {
 // empty.
 std::string OuterElementName(const std::string& document);
 
+// Takes the first request document off the front of `pending` (the bytes
+// read so far): up to the close of its outer element, or, for bytes that do
+// not begin a document, all of them. Empty while the document is incomplete.
+std::optional<std::string> TakeRequest(std::string& pending);
+
 }  // namespace ZVK::Host
