@@ -27,71 +27,18 @@
 #include "client/base/platform_log.h"
 #include "client/transport/named_pipe_connection.h"
 #include "fuzz/fuzz_check.h"
-#include "os/named_pipe.h"
-#include "os/system_error_codes.h"
+#include "tests/client/transport/scripted_pipe.h"
 
 using namespace ZVK;
 using namespace ZVK::Platform;
 
 namespace {
 
-struct Step {
-  std::string bytes;               // what the read delivers
-  std::uint32_t waitingAfter = 0;  // what the pipe reports waiting after it
-  bool checkFails = false;         // the check of what waits fails
-  bool fails = false;              // the read fails
-  std::uint32_t repeat = 1;        // the same read this many times
-};
+using Step = Testing::PipeStep;
 
 // The library's log lines (the count of bytes dropped before a request).
 std::vector<std::string> logLines;
 void ZVK_CALL KeepLogLine(const char*, const char* message) { logLines.emplace_back(message); }
-
-// A pipe whose reads follow the script; past its end every read fails.
-class ScriptedPipe : public Os::PipeClient {
- public:
-  ScriptedPipe(std::deque<Step> script, std::uint32_t waiting, std::vector<std::string>* writes,
-               size_t* reads)
-      : script_(std::move(script)), writes_(writes), reads_(reads), waiting_(waiting) {}
-
-  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
-            std::uint32_t* error) override {
-    ++*reads_;
-    if (script_.empty() || script_.front().fails) {
-      if (!script_.empty()) script_.pop_front();
-      *error = Os::kErrorBrokenPipe;
-      return false;
-    }
-    Step& step = script_.front();
-    ZVK_FUZZ_CHECK(step.bytes.size() <= size);
-    step.bytes.copy(static_cast<char*>(buffer), step.bytes.size());
-    *bytesRead = static_cast<std::uint32_t>(step.bytes.size());
-    waiting_ = step.waitingAfter;
-    checkFails_ = step.checkFails;
-    if (--step.repeat == 0) script_.pop_front();
-    return true;
-  }
-
-  bool BytesAvailable(std::uint32_t* available) override {
-    if (checkFails_) return false;
-    *available = waiting_;
-    return true;
-  }
-
-  bool Write(const void* buffer, std::uint32_t count, std::uint32_t* written,
-             std::uint32_t*) override {
-    writes_->emplace_back(static_cast<const char*>(buffer), count);
-    *written = count;
-    return true;
-  }
-
- private:
-  std::deque<Step> script_;
-  std::vector<std::string>* writes_;
-  size_t* reads_;
-  std::uint32_t waiting_;
-  bool checkFails_ = false;
-};
 
 std::deque<Step> ReadScript(FuzzedDataProvider& in) {
   std::deque<Step> script;
@@ -232,17 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   std::deque<Step> model = script;
 
-  std::vector<std::string> writes;
-  size_t reads = 0;
+  Testing::PipeRecord record;
+  const std::vector<std::string>& writes = record.writes;
   NamedPipeConnection connection("zvk-fuzz-answer-assembly-no-such-pipe");
   connection.Adopt(std::make_unique<NamedPipeStream>(
-      std::make_unique<ScriptedPipe>(std::move(script), waitingBefore, &writes, &reads)));
+      std::make_unique<Testing::ScriptedPipe>(std::move(script), &record, waitingBefore)));
 
   bool dropped = false;
   for (int exchange = 0; exchange < 2; ++exchange) {
     const std::string document =
         "<R" + std::to_string(exchange) + "></R" + std::to_string(exchange) + ">";
-    const size_t readsBefore = reads;
+    const size_t readsBefore = record.reads();
     const size_t writesBefore = writes.size();
     const size_t linesBefore = logLines.size();
     const Result<std::string> result = connection.Exchange(document);
@@ -250,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       // No stream and no pipe of that name: nothing is written or read.
       ZVK_FUZZ_CHECK(result.value == nullptr);
       ZVK_FUZZ_CHECK(result.failure == "Failed to establish communication with the server.");
-      ZVK_FUZZ_CHECK(reads == readsBefore && writes.size() == writesBefore);
+      ZVK_FUZZ_CHECK(record.reads() == readsBefore && writes.size() == writesBefore);
       continue;
     }
     // After an answer the pipe is empty: only the first exchange finds
@@ -258,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const Expected expected = ExpectedExchange(model, exchange == 0 ? waitingBefore : 0);
     ZVK_FUZZ_CHECK(writes.size() == writesBefore + (expected.written ? 1 : 0));
     if (expected.written) ZVK_FUZZ_CHECK(writes.back() == document);
-    ZVK_FUZZ_CHECK(reads - readsBefore == expected.reads);
+    ZVK_FUZZ_CHECK(record.reads() - readsBefore == expected.reads);
     if (expected.discarded > 0) {
       ZVK_FUZZ_CHECK(logLines.size() == linesBefore + 1);
       ZVK_FUZZ_CHECK(logLines.back() == "Dropped " + std::to_string(expected.discarded) +

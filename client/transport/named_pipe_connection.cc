@@ -1,6 +1,6 @@
 #include "client/transport/named_pipe_connection.h"
 
-#include <chrono>
+#include <algorithm>
 #include <thread>
 
 #include "client/base/platform_log.h"
@@ -11,9 +11,15 @@
 namespace ZVK::Platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = NamedPipeConnection::Clock;
 
 constexpr auto kEmptyAnswerPause = std::chrono::milliseconds(100);
+
+constexpr char kNoConnection[] = "Failed to establish communication with the server.";
+constexpr char kSendFailed[] = "Failed to send the request to the server.";
+constexpr char kReadFailed[] = "Failed to read the answer from the server.";
+constexpr char kTimedOut[] = "The server did not answer in time.";
+constexpr char kTooLong[] = "The answer from the server is too long.";
 
 // Sleeps until `until`. Some platforms' sleeps end a little early (timer
 // granularity), so the deadline is checked against the clock.
@@ -22,15 +28,6 @@ void SleepUntil(Clock::time_point until) {
 }
 
 Result<std::string> Failed(const char* why) { return Result<std::string>{nullptr, why}; }
-
-bool IsElementNameCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.' || c == ':';
-}
-
-// The longest outer element name that is waited for; "<" and this many name
-// characters without a ">" make no element.
-constexpr size_t kMaxElementNameLength = 256;
 
 // Writes the whole document in one write; false when it failed.
 bool Send(NamedPipeStream& stream, const std::string& text) {
@@ -42,32 +39,28 @@ bool Send(NamedPipeStream& stream, const std::string& text) {
   }
 }
 
-}  // namespace
-
-// Whether an answer read so far is complete: it is, unless it begins with an
-// element "<Name>" whose "</Name>" has not arrived. Looks at each byte a
-// bounded number of times however many pieces the answer arrives in.
-bool NamedPipeConnection::AnswerEnd::Complete(const std::string& answer) {
-  if (!closing_.empty()) {
-    const size_t found = answer.find(closing_, searchFrom_);
-    if (found != std::string::npos) return true;
-    searchFrom_ = answer.size() >= closing_.size() ? answer.size() - closing_.size() + 1 : 0;
-    return false;
-  }
-  if (answer.empty() || answer[0] != '<') return true;
-  size_t length = 0;
-  while (1 + length < answer.size() && IsElementNameCharacter(answer[1 + length])) ++length;
-  if (length > kMaxElementNameLength) return true;
-  if (1 + length == answer.size()) return false;              // the opening tag is still arriving
-  if (length == 0 || answer[1 + length] != '>') return true;  // no element
-  closing_ = "</" + answer.substr(1, length) + ">";
-  searchFrom_ = length + 2;
-  return Complete(answer);
+// Whole milliseconds left until `deadline`; 0 or less once it has passed.
+long long MillisecondsLeft(Clock::time_point deadline) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
 }
 
-NamedPipeConnection::NamedPipeConnection(std::string pipeName, bool openable)
-    : pipeName_(std::move(pipeName)), openable_(openable) {
+}  // namespace
+
+NamedPipeConnection::NamedPipeConnection(std::string pipeName, bool openable,
+                                         std::chrono::milliseconds retiredGrace)
+    : pipeName_(std::move(pipeName)), openable_(openable), retiredGrace_(retiredGrace) {
   if (pipeName_.empty()) throw "Pipename cannot be empty";
+}
+
+NamedPipeConnection::~NamedPipeConnection() {
+  std::thread thread;
+  {
+    MutexLock lock(streamMutex_);
+    stopping_ = true;
+    thread = std::move(retiredStreamsThread_);
+  }
+  retiredChanged_.NotifyAll();
+  if (thread.joinable()) thread.join();
 }
 
 std::shared_ptr<NamedPipeStream> NamedPipeConnection::Current() const {
@@ -77,38 +70,111 @@ std::shared_ptr<NamedPipeStream> NamedPipeConnection::Current() const {
 
 NamedPipeStream* NamedPipeConnection::stream() const { return Current().get(); }
 
-void NamedPipeConnection::Install(std::shared_ptr<NamedPipeStream> stream) {
-  std::shared_ptr<NamedPipeStream> replaced;
-  {
-    MutexLock lock(streamMutex_);
-    replaced = std::move(current_);
-    current_ = std::move(stream);
-  }
-  // An exchange blocked on the replaced stream ends now; the stream closes
-  // when that exchange lets go of it (here, when none uses it).
-  if (replaced) replaced->Shutdown();
-}
-
-std::shared_ptr<NamedPipeStream> NamedPipeConnection::Open(std::uint32_t* error) {
+std::shared_ptr<NamedPipeStream> NamedPipeConnection::OpenStream(std::uint32_t* error) {
   if (!openable_) {
     if (error != nullptr) *error = Os::kErrorInvalidName;
     return nullptr;
   }
-  const std::string path = Os::PipePathForName(pipeName_);
   std::uint32_t code = 0;
-  std::unique_ptr<Os::PipeClient> client = Os::PipeClient::Open(path, &code);
+  std::unique_ptr<Os::PipeClient> client =
+      Os::PipeClient::Open(Os::PipePathForName(pipeName_), &code);
   if (!client) {
     if (error != nullptr) *error = code;
     return nullptr;
   }
-  auto stream = std::make_shared<NamedPipeStream>(std::move(client));
-  Install(stream);
-  return stream;
+  return std::make_shared<NamedPipeStream>(std::move(client));
+}
+
+void NamedPipeConnection::Install(std::shared_ptr<NamedPipeStream> stream) {
+  std::shared_ptr<NamedPipeStream> replaced;
+  bool carriesExchange = false;
+  {
+    MutexLock lock(streamMutex_);
+    replaced = std::move(current_);
+    current_ = std::move(stream);
+    carriesExchange = replaced != nullptr && replaced.get() == exchanging_;
+    // An exchange with a time limit ends itself by then; one without is
+    // given a grace, kept by the connection's own thread.
+    if (carriesExchange && !exchangeLimited_) {
+      retired_.push_back(Retired{replaced, Clock::now() + retiredGrace_});
+      if (!retiredStreamsThread_.joinable()) {
+        retiredStreamsThread_ = std::thread([this] { ShutDownRetiredStreams(); });
+      }
+    }
+  }
+  retiredChanged_.NotifyAll();
+  // A stream that nobody exchanges on ends now; it closes when the last
+  // reference lets go of it (here, when none is left).
+  if (replaced && !carriesExchange) replaced->Shutdown();
+}
+
+void NamedPipeConnection::ShutDownRetiredStreams() {
+  MutexLock lock(streamMutex_);
+  while (!stopping_) {
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = Clock::time_point::max();
+    for (auto it = retired_.begin(); it != retired_.end();) {
+      std::shared_ptr<NamedPipeStream> stream = it->stream.lock();
+      if (stream == nullptr || it->shutdownAt <= now) {
+        // Its exchange is over and the stream closed, or its grace is over:
+        // the exchange blocked on it fails now.
+        if (stream != nullptr) stream->Shutdown();
+        it = retired_.erase(it);
+        continue;
+      }
+      next = std::min(next, it->shutdownAt);
+      ++it;
+    }
+    if (next == Clock::time_point::max()) {
+      retiredChanged_.Wait(streamMutex_);
+    } else {
+      retiredChanged_.WaitFor(streamMutex_, next - now);
+    }
+  }
+}
+
+std::shared_ptr<NamedPipeStream> NamedPipeConnection::Take(bool limited, bool* opened) {
+  *opened = false;
+  {
+    MutexLock lock(streamMutex_);
+    if (current_ != nullptr) {
+      exchanging_ = current_.get();
+      exchangeLimited_ = limited;
+      return current_;
+    }
+  }
+  std::shared_ptr<NamedPipeStream> fresh = OpenStream(nullptr);
+  MutexLock lock(streamMutex_);
+  // A Connect of another thread may have put a stream in place meanwhile:
+  // that one is used, and the one opened here closes unused.
+  if (current_ == nullptr) {
+    if (fresh == nullptr) return nullptr;
+    current_ = std::move(fresh);
+    *opened = true;
+  }
+  exchanging_ = current_.get();
+  exchangeLimited_ = limited;
+  return current_;
+}
+
+void NamedPipeConnection::Release(const std::shared_ptr<NamedPipeStream>& stream) {
+  MutexLock lock(streamMutex_);
+  if (exchanging_ == stream.get()) exchanging_ = nullptr;
 }
 
 bool NamedPipeConnection::Connect(std::uint32_t* error) {
   try {
-    return Open(error) != nullptr;
+    std::uint32_t code = 0;
+    std::shared_ptr<NamedPipeStream> fresh = OpenStream(&code);
+    if (fresh != nullptr) {
+      Install(std::move(fresh));
+      return true;
+    }
+    // A host with one pipe instance is busy with this very stream.
+    const std::shared_ptr<NamedPipeStream> current = Current();
+    if (current != nullptr && current->IsConnected()) return true;
+    if (error != nullptr) *error = code;
+    return false;
   } catch (...) {
     if (error != nullptr) *error = 0;
     return false;
@@ -132,92 +198,120 @@ void NamedPipeConnection::Drop(const std::shared_ptr<NamedPipeStream>& stream) {
   stream->Shutdown();
 }
 
-Result<std::string> NamedPipeConnection::ReadAnswer(NamedPipeStream& stream) {
-  std::string answer;
+Result<std::string> NamedPipeConnection::ReadAnswer(NamedPipeStream& stream,
+                                                    const Deadline& deadline, std::string carried) {
+  std::string answer = std::move(carried);
   AnswerEnd end;
+  if (!answer.empty() && stream.waiting() == 0 && end.Complete(answer)) {
+    return Result<std::string>{std::make_unique<std::string>(std::move(answer)), {}};
+  }
   char buffer[NamedPipeStream::kReadSize];
+  bool mayHaveToWait = true;  // nothing is known to wait in the pipe
   for (;;) {
+    // The time limit covers every read, not only the first: an answer that
+    // stalls, or trickles in without ever closing its element, ends by it.
+    if (deadline) {
+      const long long left = MillisecondsLeft(*deadline);
+      if (left <= 0) return Failed(kTimedOut);
+      if (mayHaveToWait &&
+          !stream.WaitForData(static_cast<int>(std::min<long long>(left, 1 << 30)))) {
+        return Failed(stream.lastError() == Os::kErrorWaitTimeout ? kTimedOut : kReadFailed);
+      }
+    }
     const std::int32_t n = stream.Read(buffer);
-    if (n < 0) return Failed("Failed to read the answer from the server.");
+    if (n < 0) return Failed(kReadFailed);
     answer.append(buffer, static_cast<size_t>(n));
-    if (answer.size() > kMaxAnswerBytes) return Failed("The answer from the server is too long.");
+    if (answer.size() > kMaxAnswerBytes) return Failed(kTooLong);
     // A pipe that is empty for a moment ends the answer, unless the answer
     // began with an element that has not been closed yet: a large answer
     // arrives in pieces.
     if (stream.drained() && end.Complete(answer)) {
       return Result<std::string>{std::make_unique<std::string>(std::move(answer)), {}};
     }
+    mayHaveToWait = stream.drained();
   }
 }
 
 Result<std::string> NamedPipeConnection::Exchange(const std::string& text) {
   MutexLock lock(exchangeMutex_);
+  std::shared_ptr<NamedPipeStream> stream;
   try {
+    const std::uint32_t limitMs = RequestTimeout();
+    Deadline deadline;
+    if (limitMs != 0) deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     const char* failure = nullptr;
-    std::shared_ptr<NamedPipeStream> stream = SendRequest(text, &failure);
+    stream = SendRequest(text, deadline.has_value(), &failure);
     if (!stream) return Failed(failure);
-    return AwaitAnswer(stream);
+    Result<std::string> result = AwaitAnswer(stream, AnswerPairing(text), deadline);
+    Release(stream);
+    return result;
   } catch (...) {
+    if (stream) Release(stream);
     return Failed("The request failed.");
   }
 }
 
 std::shared_ptr<NamedPipeStream> NamedPipeConnection::SendRequest(const std::string& text,
+                                                                  bool limited,
                                                                   const char** failure) {
-  std::shared_ptr<NamedPipeStream> stream = Current();
-  const bool opened = stream == nullptr;
-  if (opened) stream = Open(nullptr);
+  bool opened = false;
+  std::shared_ptr<NamedPipeStream> stream = Take(limited, &opened);
   if (!stream) {
-    *failure = "Failed to establish communication with the server.";
+    *failure = kNoConnection;
     return nullptr;
   }
   if (DiscardWaitingBytes(*stream) && Send(*stream, text)) return stream;
+  Release(stream);
   Drop(stream);
   // A stream opened by an earlier exchange may have lost its host since; the
   // request never reached anyone, so it goes out once on a fresh connection.
   if (opened) {
-    *failure = "Failed to send the request to the server.";
+    *failure = kSendFailed;
     return nullptr;
   }
-  stream = Open(nullptr);
+  stream = Take(limited, &opened);
   if (!stream) {
-    *failure = "Failed to establish communication with the server.";
+    *failure = kNoConnection;
     return nullptr;
   }
-  if (Send(*stream, text)) return stream;
+  if (DiscardWaitingBytes(*stream) && Send(*stream, text)) return stream;
+  Release(stream);
   Drop(stream);
-  *failure = "Failed to send the request to the server.";
+  *failure = kSendFailed;
   return nullptr;
 }
 
-Result<std::string> NamedPipeConnection::AwaitAnswer(
-    const std::shared_ptr<NamedPipeStream>& stream) {
-  const std::uint32_t timeoutMs = RequestTimeout();
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+Result<std::string> NamedPipeConnection::AwaitAnswer(const std::shared_ptr<NamedPipeStream>& stream,
+                                                     const AnswerPairing& pairing,
+                                                     const Deadline& deadline) {
+  std::string carried;
   for (;;) {
-    if (timeoutMs != 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0 || !stream->WaitForData(static_cast<int>(left.count()))) {
-        // Dropped, so that a late answer cannot become the next request's.
-        const bool timedOut = left.count() <= 0 || stream->lastError() == Os::kErrorWaitTimeout;
-        Drop(stream);
-        return Failed(timedOut ? "The server did not answer in time."
-                               : "Failed to read the answer from the server.");
-      }
-    }
-    Result<std::string> read = ReadAnswer(*stream);
+    Result<std::string> read = ReadAnswer(*stream, deadline, std::move(carried));
+    carried.clear();
     // A failed read means the host closed the pipe or the stream was shut
     // down: every further read would fail at once. An answer past the
-    // ceiling leaves the rest of it in the pipe, where it would become the
-    // next request's answer.
+    // ceiling or the time limit leaves the rest of it in the pipe, where it
+    // would become the next request's answer.
     if (!read.value) {
       Drop(stream);
       return read;
     }
-    if (!read.value->empty()) return read;
-    const auto pauseEnd = Clock::now() + kEmptyAnswerPause;
-    SleepUntil(timeoutMs != 0 && deadline < pauseEnd ? deadline : pauseEnd);
+    if (read.value->empty()) {
+      const Clock::time_point pauseEnd = Clock::now() + kEmptyAnswerPause;
+      SleepUntil(deadline && *deadline < pauseEnd ? *deadline : pauseEnd);
+      continue;
+    }
+    const std::string mismatch = pairing.Mismatch(*read.value);
+    if (mismatch.empty()) return read;
+    // Another call's answer (a second copy of an earlier one, say). What
+    // follows its outer element in the same read is the start of the next.
+    const size_t end = OuterElementEnd(*read.value);
+    const size_t dropped = end == std::string::npos ? read.value->size() : end;
+    if (end != std::string::npos) carried = read.value->substr(end);
+    PlatformLog(0, __FILE__,
+                "Dropped an answer of %zu bytes that belongs to another request: %s; reading on "
+                "for this request's answer.",
+                dropped, mismatch.c_str());
   }
 }
 

@@ -63,6 +63,8 @@ std::uint32_t NamedPipeStream::waiting() {
   return available;
 }
 
+bool NamedPipeStream::IsConnected() { return handle_ != nullptr && handle_->IsConnected(); }
+
 void NamedPipeStream::Shutdown() {
   if (handle_) handle_->Shutdown();
 }

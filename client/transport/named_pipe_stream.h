@@ -5,8 +5,8 @@
 // handlers see them (NamedPipeConnection::Connect and the worker loop).
 //
 // Thread rule: one thread at a time calls Read, Write and WaitForData (the
-// connection's exchange lock serialises them); Shutdown may be called from
-// any thread at any time.
+// connection's exchange lock serialises them); Shutdown and IsConnected may
+// be called from any thread at any time.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,10 @@ class NamedPipeStream {
   // waits now or starts later fails at once. The handle is closed when the
   // stream is destroyed.
   void Shutdown();
+
+  // True while the connection works as far as can be told without reading
+  // (Os::PipeClient::IsConnected). Any thread, at any time.
+  bool IsConnected();
 
   // How many bytes wait in the pipe right now (0 when that cannot be told).
   std::uint32_t waiting();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/child_output.h"
+#include "tools/platform_host/many_instance_host.h"
 #include "tools/platform_host/platform_host.h"
 
 namespace ZVK::Testing {
@@ -251,6 +252,82 @@ TEST(InitializationTest, EveryRefusalLogsWhyThroughTheDefaultSink) {
       EXPECT_EQ(errors.rfind(c.line, 0), 0u) << c.what << "\n" << errors;
       EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << "\n" << errors;
     }
+  }
+}
+
+// The host's answer to a purchase: its product and RequestId echoed.
+std::optional<std::string> PurchaseAnswer(const std::string& request) {
+  const auto text = [&](const std::string& name) {
+    const size_t open = request.find("<" + name + ">");
+    const size_t close = request.find("</" + name + ">");
+    if (open == std::string::npos || close == std::string::npos) return std::string();
+    return request.substr(open + name.size() + 2, close - open - name.size() - 2);
+  };
+  if (Host::OuterElementName(request) != "PayRequest") return std::nullopt;
+  return "<PayResponse><PaymentId>p</PaymentId><ProductId>" + text("ProductId") +
+         "</ProductId><RequestId>" + text("RequestId") + "</RequestId></PayResponse>";
+}
+
+// A host of either kind, answering purchases, that the probe reaches by
+// "/pn" and the pipe name.
+class AnsweringHost {
+ public:
+  explicit AnsweringHost(bool manyInstances) {
+    if (manyInstances) {
+      many_ = std::make_unique<Host::ManyInstanceHost>(
+          [](const std::string& request, std::size_t) { return PurchaseAnswer(request); });
+    } else {
+      one_ = std::make_unique<Host::PlatformHost>();
+      one_->ServeInBackground(&PurchaseAnswer);
+    }
+  }
+
+  ChildOutput Run(const std::vector<std::string>& probeArguments) {
+    std::vector<std::string> arguments{"/pn", many_ ? many_->pipeName() : one_->pipeName()};
+    arguments.insert(arguments.end(), probeArguments.begin(), probeArguments.end());
+    return RunProbe(arguments, ProbePath(), nullptr, 120000);
+  }
+
+ private:
+  std::unique_ptr<Host::ManyInstanceHost> many_;
+  std::unique_ptr<Host::PlatformHost> one_;
+};
+
+const struct HostKind {
+  const char* what;
+  bool manyInstances;
+} kHostKinds[] = {{"a host that keeps a spare instance", true}, {"a one-instance host", false}};
+
+TEST(InitializationTest, ReinitialisingWhileRequestsAreInFlightLosesNoAnswer) {
+  for (const HostKind& kind : kHostKinds) {
+    AnsweringHost host(kind.manyInstances);
+    const ChildOutput out = host.Run({"--mode", "storm", "--threads", "16", "--requests", "40"});
+    ASSERT_EQ(out.exitCode, 0) << kind.what << "\n" << out.text;
+    RecordProperty(
+        std::string(kind.manyInstances ? "many" : "one") + "_instance_storm_lost",
+        std::to_string(std::stoul(out.Value("failed")) + std::stoul(out.Value("missing"))));
+    EXPECT_EQ(out.Value("own"), "640") << kind.what << "\n" << out.text;
+    EXPECT_EQ(out.Value("failed"), "0") << kind.what;
+    EXPECT_EQ(out.Value("missing"), "0") << kind.what;
+    EXPECT_EQ(out.Value("shifted"), "0") << kind.what;
+    EXPECT_EQ(out.Value("reinitialisations_not_0"), "0") << kind.what;
+  }
+}
+
+TEST(InitializationTest, TwoThousandReinitialisationsLeaveNoHandleBehind) {
+  for (const HostKind& kind : kHostKinds) {
+    AnsweringHost host(kind.manyInstances);
+    const ChildOutput out = host.Run({"--mode", "reinit", "--count", "2000"});
+    ASSERT_EQ(out.exitCode, 0) << kind.what << "\n" << out.text;
+    EXPECT_EQ(out.Value("reinitialisations_not_0"), "0") << kind.what;
+    EXPECT_EQ(out.Value("after"), "after") << kind.what << ": the connection works afterwards";
+    const std::string early = out.Value("handles_after_10");
+    const std::string late = out.Value("handles_after_last");
+    RecordProperty(std::string(kind.manyInstances ? "many" : "one") + "_instance_handles",
+                   early + " -> " + late);
+    ASSERT_NE(early, "unknown") << "the system cannot count handles";
+    // One stream left open per re-initialisation would be thousands.
+    EXPECT_LE(std::stoul(late), std::stoul(early) + 2) << kind.what;
   }
 }
 

@@ -34,15 +34,19 @@
 //                     "message=<type>|<request id>|<is error>|<error text>"
 //   host-closes       (internal) initialises, logs in while the host closes
 //                     the pipe, then shows that the workers still run
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "client/zvk_platform.h"
 #include "os/command_line.h"
+#include "os/handle_count.h"
 #include "os/unicode_text.h"
 
 #if defined(ZVK_PROBE_INTERNAL)
@@ -301,6 +305,103 @@ int HostReturns(const std::vector<std::string>& args) {
   return 0;
 }
 
+std::string Handles() {
+  const auto count = ZVK::Os::OpenHandleCount();
+  return count ? std::to_string(*count) : "unknown";
+}
+
+std::string PurchaseRequestId(const zvkMessage* message) {
+  const zvkPurchase* purchase = zvk_Message_Purchase(message);
+  const size_t length = zvk_Purchase_GetRequestId(purchase, nullptr, 0);
+  std::string text(length + 1, '\0');
+  zvk_Purchase_GetRequestId(purchase, text.data(), text.size());
+  text.resize(length);
+  return text;
+}
+
+int Storm(const std::vector<std::string>& args) {
+  const int threadCount = std::stoi(Arg(args, "--threads", "16"));
+  const int perThread = std::stoi(Arg(args, "--requests", "40"));
+  const size_t total = static_cast<size_t>(threadCount) * static_cast<size_t>(perThread);
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  zvk_SetTransportErrorMessages(true);
+  Print("handles_after_init", Handles());
+  std::mutex mutex;
+  std::map<zvkRequestId, std::string> sent;  // id -> the purchase's RequestId
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < perThread; ++i) {
+        const std::string requestId = "t" + std::to_string(t) + "-" + std::to_string(i);
+        const zvkRequestId id =
+            zvk_PurchaseIAP("gems", 1, 0, 0, requestId.c_str(), nullptr, nullptr);
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          sent[id] = requestId;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  struct Answer {
+    zvkRequestId id;
+    bool failed;
+    std::string requestId;
+  };
+  std::vector<Answer> answers;
+  int reinitialisations = 0;
+  int refused = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (answers.size() < total && std::chrono::steady_clock::now() < deadline) {
+    if (zvk_PlatformInitializeWindows("1234") != 0) ++refused;
+    ++reinitialisations;
+    while (zvkMessage* message = zvk_PopMessage()) {
+      answers.push_back({zvk_Message_GetRequestID(message),
+                         zvk_Error_IsResponseError(zvk_Message_Purchase(message)),
+                         PurchaseRequestId(message)});
+      zvk_FreeMessage(message);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (std::thread& thread : threads) thread.join();
+  size_t own = 0, shifted = 0, failed = 0;
+  for (const Answer& answer : answers) {
+    if (answer.failed) {
+      ++failed;
+    } else if (answer.requestId == sent[answer.id]) {
+      ++own;
+    } else {
+      ++shifted;
+    }
+  }
+  Print("purchases", std::to_string(total));
+  Print("own", std::to_string(own));
+  Print("shifted", std::to_string(shifted));
+  Print("failed", std::to_string(failed));
+  Print("missing", std::to_string(total - answers.size()));
+  Print("reinitialisations", std::to_string(reinitialisations));
+  Print("reinitialisations_not_0", std::to_string(refused));
+  Print("handles_at_end", Handles());
+  return 0;
+}
+
+int Reinit(const std::vector<std::string>& args) {
+  const int count = std::stoi(Arg(args, "--count", "2000"));
+  Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  int refused = 0;
+  for (int i = 1; i <= count; ++i) {
+    if (zvk_PlatformInitializeWindows("1234") != 0) ++refused;
+    if (i == 10) Print("handles_after_10", Handles());
+  }
+  Print("handles_after_last", Handles());
+  Print("reinitialisations_not_0", std::to_string(refused));
+  zvk_PurchaseIAP("gems", 1, 0, 0, "after", nullptr, nullptr);
+  zvkMessage* message = WaitForMessage(10000);
+  Print("after", message == nullptr ? "none" : PurchaseRequestId(message));
+  zvk_FreeMessage(message);
+  return 0;
+}
+
 int LogNullHandles() {
   std::fprintf(stderr, "before\n");
   std::fflush(stderr);
@@ -389,6 +490,8 @@ int main(int argc, char** argv) {
   if (mode == "recipients") return Recipients();
   if (mode == "requests") return Requests(args);
   if (mode == "host-returns") return HostReturns(args);
+  if (mode == "storm") return Storm(args);
+  if (mode == "reinit") return Reinit(args);
 #if defined(ZVK_PROBE_INTERNAL)
   if (mode == "host-closes") return HostCloses();
 #endif

@@ -114,9 +114,9 @@ class AnswerBook {
                              Element("ErrorMessage", declined ? "card declined" : "")));
     }
     if (name == "PayPremiumRequest") {
-      return Answered(
-          Element("PayResponse", Element("PaymentId", "premium-1") + Element("Amount", "999") +
-                                     Element("ProductId", "premium") + Element("Quantity", "1")));
+      return Answered(Element("PayPremiumResponse",
+                              Element("PaymentId", "premium-1") + Element("Amount", "999") +
+                                  Element("ProductId", "premium") + Element("Quantity", "1")));
     }
     if (name == "AppRequestRequest") {
       const bool preSend = ElementText(request, "PreSendCallback") == "1";
@@ -126,9 +126,10 @@ class AnswerBook {
                                             Element("HasBeenSent", preSend ? "false" : "true")));
     }
     if (name == "AppRequestSendRequest") {
-      return Answered(Element("AppRequestResponse", Element("RequestObjectId", "req-obj-2") +
-                                                        Element("To", ElementText(request, "To")) +
-                                                        Element("HasBeenSent", "true")));
+      return Answered(
+          Element("AppRequestSendResponse", Element("RequestObjectId", "req-obj-2") +
+                                                Element("To", ElementText(request, "To")) +
+                                                Element("HasBeenSent", "true")));
     }
     if (name == "FetchEmberAccessTokenRequest") {
       return Answered(Element(
@@ -141,8 +142,11 @@ class AnswerBook {
                                          Element("AccessToken", "ember-b"))) +
               Element("AccessToken", "ember-a")));
     }
-    return Answered("<" + (name.empty() ? std::string("Unknown") : name) + "Response></" +
-                    (name.empty() ? std::string("Unknown") : name) + "Response>");
+    // "XRequest" is answered by "XResponse".
+    const std::string kind = name.size() > 7 && name.compare(name.size() - 7, 7, "Request") == 0
+                                 ? name.substr(0, name.size() - 7)
+                                 : std::string("Unknown");
+    return Answered("<" + kind + "Response></" + kind + "Response>");
   }
 
  private:

@@ -72,7 +72,7 @@ TEST(AnsweredRecordExportsTest, AppRequestIsSentOnceAndOnlyWhenNotSentOrCancelle
   EXPECT_FALSE(zvk_AppRequest_HasBeenSent(record));
 
   HostedLibrary::Get().Answer(
-      "<AppRequestResponse><HasBeenSent>true</HasBeenSent></AppRequestResponse>");
+      "<AppRequestSendResponse><HasBeenSent>true</HasBeenSent></AppRequestSendResponse>");
   const zvkRequestId sent = zvk_AppRequest_Send(record);
   EXPECT_NE(sent, 0u);
   EXPECT_TRUE(zvk_AppRequest_HasBeenSent(record));

@@ -66,12 +66,13 @@ TEST_F(AnswerFramingTest, AnAnswerWrittenInOneWriteArrivesWholeHoweverItIsCut) {
 TEST_F(AnswerFramingTest, AnAnswerInTwoWritesAMomentApartIsOneAnswer) {
   Connect();
   const Result<std::string> result = ExchangeServedBy([&] {
-    host_.Answer("<LoginResponse><UserId>7</UserId>");
+    host_.Answer("<FetchEmberAccessTokenResponse><AccessToken>t</AccessToken>");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    host_.Answer("<AccessToken>t</AccessToken></LoginResponse>");
+    host_.Answer("<Accounts></Accounts></FetchEmberAccessTokenResponse>");
   });
   EXPECT_EQ(Outcome(result),
-            "answer:<LoginResponse><UserId>7</UserId><AccessToken>t</AccessToken></LoginResponse>");
+            "answer:<FetchEmberAccessTokenResponse><AccessToken>t</AccessToken><Accounts></"
+            "Accounts></FetchEmberAccessTokenResponse>");
 }
 
 TEST_F(AnswerFramingTest, AnAnswerWithoutAnOuterElementEndsWhenThePipeIsEmpty) {

@@ -1,21 +1,30 @@
 // The connection heals itself against a real pipe: a host that closes is
 // reached again on a fresh connection, a host that stays away makes every
-// exchange fail at once, a replaced stream ends the exchange blocked on it,
-// and nothing is left open however often that happens.
+// exchange fail at once, a replaced stream finishes the exchange it carries
+// (within its time limit or grace), a connection again to a one-instance
+// host keeps the working stream, the time limit bounds the whole answer, a
+// second copy of an answer shifts nothing, and nothing is left open however
+// often that happens.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "client/base/response_element_reader.h"
 #include "client/transport/named_pipe_connection.h"
 #include "client/transport/named_pipe_stream.h"
 #include "client/transport/transport_options.h"
 #include "os/handle_count.h"
 #include "os/named_pipe.h"
+#include "os/system_error_codes.h"
+#include "tools/platform_host/many_instance_host.h"
 #include "tools/platform_host/platform_host.h"
 
 namespace ZVK::Platform {
@@ -44,7 +53,7 @@ TEST(PipeRecoveryTest, AfterTheHostClosesTheNextExchangeConnectsAgainAndNothingS
         const std::optional<std::string> request = host.ReadRequest(kWaitMs);
         if (!request) break;
         if (requests++ % 2 == 0) break;  // close instead of answering
-        host.Answer("<PayResponse>" + std::to_string(requests) + "</PayResponse>");
+        host.Answer("<PayPremiumResponse>" + std::to_string(requests) + "</PayPremiumResponse>");
       }
       host.DisconnectGame();
       ++closes;  // listening again
@@ -58,8 +67,9 @@ TEST(PipeRecoveryTest, AfterTheHostClosesTheNextExchangeConnectsAgainAndNothingS
         << cycle;
     // The host closes and listens again at once; the next request connects.
     while (closes.load() < cycle + 1) std::this_thread::yield();
-    EXPECT_EQ(Outcome(connection.Exchange(kDocument)),
-              "answer:<PayResponse>" + std::to_string(2 * cycle + 2) + "</PayResponse>")
+    EXPECT_EQ(
+        Outcome(connection.Exchange(kDocument)),
+        "answer:<PayPremiumResponse>" + std::to_string(2 * cycle + 2) + "</PayPremiumResponse>")
         << cycle;
     if (cycle == 9) handlesAfterWarmUp = Handles();
   }
@@ -105,30 +115,208 @@ TEST(PipeRecoveryTest, ReplacingTheStreamClosesTheOldOneEveryTime) {
   EXPECT_LE(handlesAtTheEnd, handlesAfterWarmUp + 2) << "a replaced stream was left open";
 }
 
-TEST(PipeRecoveryTest, AnExchangeBlockedOnAReplacedStreamEndsAndReleasesTheConnection) {
-  Host::PlatformHost silent(Host::UniquePipeName("silent"));
-  Host::PlatformHost answering(Host::UniquePipeName("answering"));
-  NamedPipeConnection connection(silent.pipeName());
+// A host that keeps a spare instance, whose answers to the first
+// connection the test releases when it wants, and which answers every later
+// connection at once. It records which connection each request came on.
+class HeldFirstConnection {
+ public:
+  explicit HeldFirstConnection(bool answersTheFirst = true)
+      : answersTheFirst_(answersTheFirst),
+        host_([this](const std::string& request, std::size_t connection) {
+          return Answer(request, connection);
+        }) {}
+  ~HeldFirstConnection() {
+    Release();
+    host_.Stop();
+  }
+
+  const std::string& pipeName() const { return host_.pipeName(); }
+
+  // Waits until the first connection's request has been read.
+  bool WaitForHeldRequest() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return !seen_.empty(); });
+  }
+
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+  std::vector<std::size_t> connectionsSeen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_;
+  }
+
+ private:
+  std::optional<std::string> Answer(const std::string&, std::size_t connection) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    seen_.push_back(connection);
+    changed_.notify_all();
+    if (connection != 1) return "<PayPremiumResponse>new</PayPremiumResponse>";
+    changed_.wait(lock, [&] { return released_; });
+    if (!answersTheFirst_) return std::nullopt;
+    return "<PayPremiumResponse>old</PayPremiumResponse>";
+  }
+
+  const bool answersTheFirst_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  std::vector<std::size_t> seen_;
+  Host::ManyInstanceHost host_;
+};
+
+TEST(PipeRecoveryTest, AnExchangeOnAReplacedStreamFinishesThereAndTheNextGoesToTheNewStream) {
+  HeldFirstConnection host;
+  NamedPipeConnection connection(host.pipeName());
   ASSERT_TRUE(connection.Connect());
-  ASSERT_TRUE(silent.WaitForGame(kWaitMs));
-  // The silent host reads the request and never answers: the exchange waits.
-  auto blocked = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
-  ASSERT_EQ(silent.ReadRequest(kWaitMs).value_or("<none>"), kDocument);
-  EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-  // Another stream takes its place (as a re-initialisation's Connect does).
+  auto inFlight = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
+  ASSERT_TRUE(host.WaitForHeldRequest());
+  // A re-initialisation connects again while the host holds the answer.
+  ASSERT_TRUE(connection.Connect());
+  host.Release();
+  ASSERT_EQ(inFlight.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(Outcome(inFlight.get()), "answer:<PayPremiumResponse>old</PayPremiumResponse>");
+  EXPECT_EQ(Outcome(connection.Exchange(kDocument)),
+            "answer:<PayPremiumResponse>new</PayPremiumResponse>");
+  EXPECT_EQ(host.connectionsSeen(), (std::vector<std::size_t>{1, 2}));
+}
+
+TEST(PipeRecoveryTest, AReplacedStreamWhoseAnswerNeverComesEndsByItsLimitOrItsGrace) {
+  struct Case {
+    const char* what;
+    std::uint32_t timeoutMs;
+    std::chrono::milliseconds grace;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"no time limit: the grace", 0, std::chrono::milliseconds(300),
+       "failure:Failed to read the answer from the server."},
+      {"a time limit", 300, std::chrono::milliseconds(60000),
+       "failure:The server did not answer in time."},
+  };
+  for (const Case& c : cases) {
+    HeldFirstConnection host(false);  // the first connection's request is never answered
+    NamedPipeConnection connection(host.pipeName(), true, c.grace);
+    SetRequestTimeout(c.timeoutMs);
+    ASSERT_TRUE(connection.Connect()) << c.what;
+    auto inFlight = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
+    ASSERT_TRUE(host.WaitForHeldRequest()) << c.what;
+    ASSERT_TRUE(connection.Connect()) << c.what;
+    ASSERT_EQ(inFlight.wait_for(std::chrono::seconds(10)), std::future_status::ready) << c.what;
+    EXPECT_EQ(Outcome(inFlight.get()), c.outcome) << c.what;
+    // The next request goes to the new stream and is answered.
+    EXPECT_EQ(Outcome(connection.Exchange(kDocument)),
+              "answer:<PayPremiumResponse>new</PayPremiumResponse>")
+        << c.what;
+    SetRequestTimeout(0);
+  }
+}
+
+TEST(PipeRecoveryTest, ConnectingAgainToAOneInstanceHostKeepsTheWorkingStream) {
+  auto host = std::make_unique<Host::PlatformHost>(Host::UniquePipeName("one"));
+  NamedPipeConnection connection(host->pipeName());
+  ASSERT_TRUE(connection.Connect());
+  ASSERT_TRUE(host->WaitForGame(kWaitMs));
+  NamedPipeStream* working = connection.stream();
+  // The one instance is this connection's: no new stream can open.
+  EXPECT_TRUE(connection.Connect());
+  EXPECT_EQ(connection.stream(), working);
+  auto exchange = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
+  ASSERT_EQ(host->ReadRequest(kWaitMs).value_or("<none>"), kDocument);
+  host->Answer("<Ok></Ok>");
+  EXPECT_EQ(Outcome(exchange.get()), "answer:<Ok></Ok>");
+  // A stream whose host has gone away does not count as working.
+  host.reset();
+  EXPECT_FALSE(connection.stream()->IsConnected());
   std::uint32_t error = 0;
-  auto client = Os::PipeClient::Open(Os::PipePathForName(answering.pipeName()), &error);
-  ASSERT_NE(client, nullptr) << error;
-  ASSERT_TRUE(answering.WaitForGame(kWaitMs));
-  connection.Adopt(std::make_unique<NamedPipeStream>(std::move(client)));
-  ASSERT_EQ(blocked.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(Outcome(blocked.get()), "failure:Failed to read the answer from the server.");
-  // The connection is free again: the next exchange goes to the new stream.
-  auto next = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
-  ASSERT_EQ(answering.ReadRequest(kWaitMs).value_or("<none>"), kDocument);
-  ASSERT_TRUE(answering.Answer("<Ok></Ok>"));
-  ASSERT_EQ(next.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(Outcome(next.get()), "answer:<Ok></Ok>");
+  EXPECT_FALSE(connection.Connect(&error));
+  EXPECT_EQ(error, Os::kErrorFileNotFound);
+}
+
+TEST(PipeRecoveryTest, AWholeAnswerMustArriveWithinTheTimeLimit) {
+  // With a 200 ms limit: an answer that begins and then stalls, and one that
+  // trickles in a byte at a time without ever closing its element.
+  struct Case {
+    const char* what;
+    bool trickle;
+  };
+  for (const Case& c : {Case{"stall", false}, Case{"trickle", true}}) {
+    Host::PlatformHost host(Host::UniquePipeName(c.what));
+    NamedPipeConnection connection(host.pipeName());
+    ASSERT_TRUE(connection.Connect());
+    ASSERT_TRUE(host.WaitForGame(kWaitMs));
+    SetRequestTimeout(200);
+    const auto start = std::chrono::steady_clock::now();
+    auto exchange = std::async(std::launch::async, [&] { return connection.Exchange(kDocument); });
+    ASSERT_EQ(host.ReadRequest(kWaitMs).value_or("<none>"), kDocument);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      host.Answer("<PayPremiumResponse><PaymentId>p");
+      while (c.trickle && !done && host.Answer("x")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const bool ended = exchange.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    done = true;
+    host.DisconnectGame();  // ends a trickle that the library did not end
+    writer.join();
+    ASSERT_TRUE(ended) << c.what << ": the answer still holds the exchange after 10 s";
+    RecordProperty(std::string(c.what) + "_failed_after_ms", std::to_string(took.count()));
+    EXPECT_EQ(Outcome(exchange.get()), "failure:The server did not answer in time.") << c.what;
+    EXPECT_EQ(connection.stream(), nullptr) << c.what << ": the rest would answer the next";
+    SetRequestTimeout(0);
+  }
+}
+
+TEST(PipeRecoveryTest, AHostThatAnswersEveryPurchaseTwiceShiftsNoAnswer) {
+  // Each answer goes out once when its purchase arrives and once more right
+  // before the next purchase's answer, after that purchase was written: the
+  // copy names the earlier purchase's RequestId.
+  Host::PlatformHost host(Host::UniquePipeName("twice"));
+  NamedPipeConnection connection(host.pipeName());
+  ASSERT_TRUE(connection.Connect());
+  ASSERT_TRUE(host.WaitForGame(kWaitMs));
+  constexpr int kPurchases = 6;
+  std::thread serve([&] {
+    std::string previous;
+    for (int i = 0; i < kPurchases; ++i) {
+      const std::optional<std::string> request = host.ReadRequest(kWaitMs);
+      if (!request) return;
+      const std::string id = Host::OuterElementName(*request) == "PayRequest"
+                                 ? request->substr(request->find("<RequestId>") + 11, 7)
+                                 : std::string();
+      const std::string answer = "<PayResponse><ProductId>gem-" + id + "</ProductId><RequestId>" +
+                                 id + "</RequestId></PayResponse>";
+      if (!previous.empty()) {
+        host.Answer(previous);
+        // Apart, so that the copy is what the library reads first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      host.Answer(answer);
+      previous = answer;
+    }
+  });
+  int shifted = 0;
+  for (int i = 1; i <= kPurchases; ++i) {
+    const std::string id = "order-" + std::to_string(i);
+    const Result<std::string> result =
+        connection.Exchange("<PayRequest><Method>pay</Method><ProductId>gem-" + id +
+                            "</ProductId><RequestId>" + id + "</RequestId></PayRequest>");
+    ASSERT_NE(result.value, nullptr) << result.failure;
+    // What the purchase record reads: the first RequestId and ProductId.
+    if (GetElementText(result.value->c_str(), "RequestId") != id ||
+        GetElementText(result.value->c_str(), "ProductId") != "gem-" + id) {
+      ++shifted;
+    }
+  }
+  serve.join();
+  RecordProperty("shifted_answers_of_6", std::to_string(shifted));
+  EXPECT_EQ(shifted, 0);
 }
 
 TEST(PipeRecoveryTest, ExchangesRacingWithReconnectionsAreEachAnsweredOrFailedAndNoneHangs) {
