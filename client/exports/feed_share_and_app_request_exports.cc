@@ -30,8 +30,8 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_AppRequest_Send(zvkAppRequest* h
   if (handle == nullptr) return 0;
   AppRequest* request = Unwrap(handle);
   if (request->hasBeenSent || request->cancelled) return 0;
-  const zvkRequestId id =
-      BuildAndSubmit([&](Context&) { return BuildAppRequestSendRequest(request->to); });
+  const zvkRequestId id = BuildAndSubmit(
+      "zvk_AppRequest_Send", [&](Context&) { return BuildAppRequestSendRequest(request->to); });
   // Only a request that went out counts as sent.
   if (id != 0) request->hasBeenSent = true;
   return id;

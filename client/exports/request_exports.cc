@@ -29,12 +29,13 @@ std::string ActiveTokenText(const Context& context) {
 }  // namespace
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login(void) {
-  return BuildAndSubmit([](Context& c) { return BuildLoginRequest(c.appId(), {kPublicProfile}); });
+  return BuildAndSubmit("zvk_Login",
+                        [](Context& c) { return BuildLoginRequest(c.appId(), {kPublicProfile}); });
 }
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login_WithScopes(uint32_t count,
                                                                  const zvkLoginScope* scopes) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_Login_WithScopes", [&](Context& c) {
     std::vector<std::int32_t> list;
     if (scopes != nullptr) list.assign(scopes, scopes + count);
     return BuildLoginRequest(c.appId(), list);
@@ -44,7 +45,7 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Login_WithScopes(uint32_t count,
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
 zvk_FeedShare(const char* toId, const char* link, const char* linkName, const char* linkCaption,
               const char* linkDescription, const char* pictureLink, const char* mediaSource) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_FeedShare", [&](Context& c) {
     return BuildFeedShareRequest(c.appId(), toId, link, linkName, linkCaption, linkDescription,
                                  pictureLink, mediaSource);
   });
@@ -53,7 +54,7 @@ zvk_FeedShare(const char* toId, const char* link, const char* linkName, const ch
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
 zvk_PurchaseIAP(const char* productId, int32_t quantity, int32_t quantityMin, int32_t quantityMax,
                 const char* requestId, const char* pricepointId, const char* testCurrency) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_PurchaseIAP", [&](Context& c) {
     return BuildPayRequest(c.appId(), PayAction::kPurchaseIap, productId, quantity, quantityMin,
                            quantityMax, requestId, pricepointId, testCurrency);
   });
@@ -62,21 +63,22 @@ zvk_PurchaseIAP(const char* productId, int32_t quantity, int32_t quantityMin, in
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PurchaseIAPWithProductURL(
     const char* productUrl, int32_t quantity, int32_t quantityMin, int32_t quantityMax,
     const char* requestId, const char* pricepointId, const char* testCurrency) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_PurchaseIAPWithProductURL", [&](Context& c) {
     return BuildPayRequest(c.appId(), PayAction::kPurchaseItem, productUrl, quantity, quantityMin,
                            quantityMax, requestId, pricepointId, testCurrency);
   });
 }
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_PayPremium(void) {
-  return BuildAndSubmit([](Context& c) { return BuildPayPremiumRequest(c.appId()); });
+  return BuildAndSubmit("zvk_PayPremium",
+                        [](Context& c) { return BuildPayPremiumRequest(c.appId()); });
 }
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
 zvk_AppRequest(const char* message, const char* actionType, const char* objectId, const char* to,
                const char* filters, const char* excludeIds, int32_t maxRecipients, const char* data,
                const char* title) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_AppRequest", [&](Context& c) {
     return BuildAppRequestRequest(c.appId(), message, actionType, objectId, to, filters, excludeIds,
                                   maxRecipients, data, title, false);
   });
@@ -86,7 +88,7 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL
 zvk_AppRequestWithPreSendCallback(const char* message, const char* actionType, const char* objectId,
                                   const char* to, const char* filters, const char* excludeIds,
                                   int32_t maxRecipients, const char* data, const char* title) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_AppRequestWithPreSendCallback", [&](Context& c) {
     return BuildAppRequestRequest(c.appId(), message, actionType, objectId, to, filters, excludeIds,
                                   maxRecipients, data, title, true);
   });
@@ -94,7 +96,7 @@ zvk_AppRequestWithPreSendCallback(const char* message, const char* actionType, c
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEvent(const char* eventName,
                                                             const zvkFormData* formData) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_LogAppEvent", [&](Context& c) {
     return BuildAppEventRequest(c.appId(), ActiveTokenText(c), eventName, Unwrap(formData),
                                 std::nullopt);
   });
@@ -102,21 +104,22 @@ extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEvent(const char* eventNam
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_LogAppEventWithValueToSum(
     const char* eventName, const zvkFormData* formData, float valueToSum) {
-  return BuildAndSubmit([&](Context& c) {
+  return BuildAndSubmit("zvk_LogAppEventWithValueToSum", [&](Context& c) {
     return BuildAppEventRequest(c.appId(), ActiveTokenText(c), eventName, Unwrap(formData),
                                 valueToSum);
   });
 }
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_ActivateApp(void) {
-  return BuildAndSubmit([](Context& c) {
+  return BuildAndSubmit("zvk_ActivateApp", [](Context& c) {
     return BuildAppEventRequest(c.appId(), ActiveTokenText(c), kActivateAppEvent, nullptr,
                                 std::nullopt);
   });
 }
 
 extern "C" ZVK_EXPORT zvkRequestId ZVK_CALL zvk_FetchEmberAccessToken(void) {
-  return BuildAndSubmit([](Context& c) { return BuildFetchEmberAccessTokenRequest(c.appId()); });
+  return BuildAndSubmit("zvk_FetchEmberAccessToken",
+                        [](Context& c) { return BuildFetchEmberAccessTokenRequest(c.appId()); });
 }
 
 extern "C" ZVK_EXPORT bool ZVK_CALL zvk_IsLoggedIn(void) {

@@ -8,7 +8,8 @@
 namespace ZVK::Platform {
 
 void NamedPipeRequest::Execute(zvkRequestId requestId) {
-  Result<std::string> result = connection_.Exchange(requestText_);
+  Result<std::string> result = refused_ ? Result<std::string>{nullptr, kRefusedRequestText}
+                                        : connection_.Exchange(requestText_);
   // Without the game's consent a failed exchange gives no message, and an
   // analytics event never gives one.
   if (!result.value && (!TransportErrorMessages() || !IsMessageType(messageType_))) return;

@@ -22,26 +22,27 @@ class NamedPipeRequest : public Request {
                    AnswerDelivery& delivery)
       : messageType_(document.messageType),
         requestText_(std::move(document.text)),
+        refused_(document.refused()),
         connection_(connection),
         delivery_(delivery) {}
 
   // Runs the whole exchange on the calling worker, then hands the outcome to
   // the delivery (so another turn of a worker makes and queues the message).
-  // A failed exchange is handed over only when the game turned transport
-  // error messages on and the type has a message; otherwise the game
-  // receives nothing for `requestId`.
+  // A refused document (request_documents.h) is never written: it fails as
+  // a failed exchange does, with kRefusedRequestText. A failed exchange is
+  // handed over only when the game turned transport error messages on and
+  // the type has a message; otherwise the game receives nothing for
+  // `requestId`.
   void Execute(zvkRequestId requestId) override;
 
   // Exchanges run one at a time, so at most one worker waits for the pipe
   // and the others stay free to deliver answers already read.
   bool RunsOneAtATime() const override { return true; }
 
-  std::int32_t messageType() const { return messageType_; }
-  const std::string& requestText() const { return requestText_; }
-
  private:
   const std::int32_t messageType_;  // never on the wire
   const std::string requestText_;
+  const bool refused_;
   NamedPipeConnection& connection_;
   AnswerDelivery& delivery_;
 };

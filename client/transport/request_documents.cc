@@ -11,7 +11,8 @@ namespace ZVK::Platform {
 namespace {
 
 // A document under construction: a text stream with the classic number
-// format, whatever the game's global locale is.
+// format, whatever the game's global locale is, and the first text that
+// holds markup.
 class Document {
  public:
   explicit Document(const char* root) : root_(root) {
@@ -24,10 +25,23 @@ class Document {
     return *this;
   }
 
-  // A caller's text, left out when null.
-  Document& Text(const char* name, const char* value) {
-    if (value != nullptr) out_ << '<' << name << '>' << value << "</" << name << '>';
+  // A text from outside (the game, or an earlier answer), checked for
+  // markup; `argument` names it.
+  Document& Checked(const char* name, const std::string& value, const std::string& argument) {
+    Refuse(value, argument);
+    return Element(name, value);
+  }
+
+  // A caller's text argument, left out when null.
+  Document& Text(const char* name, const char* value, const char* argument) {
+    if (value != nullptr) Checked(name, value, argument);
     return *this;
+  }
+
+  // Marks the document refused when `value` holds markup and no earlier
+  // text did.
+  void Refuse(const std::string& value, const std::string& argument) {
+    if (refusedArgument_.empty() && HoldsMarkup(value)) refusedArgument_ = argument;
   }
 
   // A whole number as unsigned 32 bits, left out when 0.
@@ -51,17 +65,32 @@ class Document {
     return *this;
   }
 
-  std::string Finish() {
+  RequestDocument Finish(std::int32_t messageType) {
     out_ << "</" << root_ << '>';
-    return out_.str();
+    return {messageType, out_.str(), refusedArgument_};
   }
 
  private:
   const char* root_;
   std::ostringstream out_;
+  std::string refusedArgument_;
 };
 
+bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 }  // namespace
+
+bool HoldsMarkup(const std::string& text) {
+  for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    if (at + 1 == text.size()) return false;
+    const auto next = static_cast<unsigned char>(text[at + 1]);
+    if (IsAsciiLetter(next) || next >= 0x80 || next == '_' || next == '/' || next == '!' ||
+        next == '?') {
+      return true;
+    }
+  }
+  return false;
+}
 
 RequestDocument BuildLoginRequest(std::uint64_t appId, const std::vector<std::int32_t>& scopes) {
   Document document("LoginRequest");
@@ -72,7 +101,7 @@ RequestDocument BuildLoginRequest(std::uint64_t appId, const std::vector<std::in
     if (i + 1 < scopes.size()) permissions += ',';
   }
   document.Element("Permissions", permissions);
-  return {MessageTypes::kAccessToken, document.Finish()};
+  return document.Finish(MessageTypes::kAccessToken);
 }
 
 RequestDocument BuildFeedShareRequest(std::uint64_t appId, const char* toId, const char* link,
@@ -81,14 +110,14 @@ RequestDocument BuildFeedShareRequest(std::uint64_t appId, const char* toId, con
                                       const char* mediaSource) {
   Document document("FeedShareRequest");
   document.AppId(appId)
-      .Text("ToId", toId)
-      .Text("Link", link)
-      .Text("LinkName", linkName)
-      .Text("LinkCaption", linkCaption)
-      .Text("LinkDescription", linkDescription)
-      .Text("PictureLink", pictureLink)
-      .Text("MediaSource", mediaSource);
-  return {MessageTypes::kFeedShare, document.Finish()};
+      .Text("ToId", toId, "toId")
+      .Text("Link", link, "link")
+      .Text("LinkName", linkName, "linkName")
+      .Text("LinkCaption", linkCaption, "linkCaption")
+      .Text("LinkDescription", linkDescription, "linkDescription")
+      .Text("PictureLink", pictureLink, "pictureLink")
+      .Text("MediaSource", mediaSource, "mediaSource");
+  return document.Finish(MessageTypes::kFeedShare);
 }
 
 RequestDocument BuildPayRequest(std::uint64_t appId, PayAction action, const char* product,
@@ -100,21 +129,21 @@ RequestDocument BuildPayRequest(std::uint64_t appId, PayAction action, const cha
   document.AppId(appId)
       .Element("Method", "pay")
       .Element("Action", item ? "purchaseitem" : "purchaseiap")
-      .Text("Product", item ? product : nullptr)
-      .Text("ProductId", item ? nullptr : product)
+      .Text("Product", item ? product : nullptr, "productUrl")
+      .Text("ProductId", item ? nullptr : product, "productId")
       .Number("Quantity", quantity)
       .Number("QuantityMin", quantityMin)
       .Number("QuantityMax", quantityMax)
-      .Text("RequestId", requestId)
-      .Text("PricepointId", pricepointId)
-      .Text("TestCurrency", testCurrency);
-  return {MessageTypes::kPurchase, document.Finish()};
+      .Text("RequestId", requestId, "requestId")
+      .Text("PricepointId", pricepointId, "pricepointId")
+      .Text("TestCurrency", testCurrency, "testCurrency");
+  return document.Finish(MessageTypes::kPurchase);
 }
 
 RequestDocument BuildPayPremiumRequest(std::uint64_t appId) {
   Document document("PayPremiumRequest");
   document.AppId(appId);
-  return {MessageTypes::kPurchase, document.Finish()};
+  return document.Finish(MessageTypes::kPurchase);
 }
 
 RequestDocument BuildAppRequestRequest(std::uint64_t appId, const char* message,
@@ -124,23 +153,23 @@ RequestDocument BuildAppRequestRequest(std::uint64_t appId, const char* message,
                                        const char* title, bool preSendCallback) {
   Document document("AppRequestRequest");
   document.AppId(appId)
-      .Text("Message", message)
-      .Text("ActionType", actionType)
-      .Text("ObjectId", objectId)
-      .Text("To", to)
-      .Text("Filters", filters)
-      .Text("ExcludeIDs", excludeIds)
+      .Text("Message", message, "message")
+      .Text("ActionType", actionType, "actionType")
+      .Text("ObjectId", objectId, "objectId")
+      .Text("To", to, "to")
+      .Text("Filters", filters, "filters")
+      .Text("ExcludeIDs", excludeIds, "excludeIds")
       .Number("MaxRecipients", maxRecipients)
-      .Text("Data", data)
-      .Text("Title", title)
+      .Text("Data", data, "data")
+      .Text("Title", title, "title")
       .Element("PreSendCallback", preSendCallback ? "1" : "0");
-  return {MessageTypes::kAppRequest, document.Finish()};
+  return document.Finish(MessageTypes::kAppRequest);
 }
 
 RequestDocument BuildAppRequestSendRequest(const std::string& to) {
   Document document("AppRequestSendRequest");
-  document.Element("To", to);
-  return {MessageTypes::kAppRequest, document.Finish()};
+  document.Checked("To", to, "appRequest (its recipients)");
+  return document.Finish(MessageTypes::kAppRequest);
 }
 
 RequestDocument BuildAppEventRequest(std::uint64_t appId, const std::string& accessToken,
@@ -148,24 +177,26 @@ RequestDocument BuildAppEventRequest(std::uint64_t appId, const std::string& acc
                                      std::optional<float> valueToSum) {
   Document document("AppEventRequest");
   document.AppId(appId);
-  document.Element("AccessToken", accessToken);
-  document.Text("EventName", eventName);
+  document.Checked("AccessToken", accessToken, "the active access token");
+  document.Text("EventName", eventName, "eventName");
   std::string parameters;
   if (formData != nullptr) {
     for (const std::string& key : formData->ListKeys()) {
-      parameters += "<Parameter><Key>" + key + "</Key><Value>" + formData->GetValueOrEmpty(key) +
-                    "</Value></Parameter>";
+      const std::string value = formData->GetValueOrEmpty(key);
+      document.Refuse(key, "formData key \"" + key + "\"");
+      document.Refuse(value, "formData value of key \"" + key + "\"");
+      parameters += "<Parameter><Key>" + key + "</Key><Value>" + value + "</Value></Parameter>";
     }
   }
   document.Element("Parameters", parameters);
   if (valueToSum && *valueToSum != 0) document.Float("ValueToSum", *valueToSum);
-  return {MessageTypes::kAppEvent, document.Finish()};
+  return document.Finish(MessageTypes::kAppEvent);
 }
 
 RequestDocument BuildFetchEmberAccessTokenRequest(std::uint64_t appId) {
   Document document("FetchEmberAccessTokenRequest");
   document.AppId(appId);
-  return {MessageTypes::kEmberAccessToken, document.Finish()};
+  return document.Finish(MessageTypes::kEmberAccessToken);
 }
 
 }  // namespace ZVK::Platform

@@ -7,6 +7,15 @@
 // child elements "<Name>value</Name>" in a fixed order; no declaration,
 // attributes, white space or escaping. Values are the caller's bytes as they
 // are. "AppId" is written when the app id is not 0.
+//
+// Texts that would forge markup. Since nothing is escaped, a text holding
+// "<" followed by a letter (of any script: a byte from 0x80 up counts as
+// one), "_", "/", "!" or "?" would read as a tag to the platform host: a
+// product id of "gems</PayRequest><LoginRequest>..." would end the document
+// early and make a second one. Such a document is still built, but marked as
+// refused (`refusedArgument` names the first such text), and must never be
+// written to the pipe. Every other text passes unchanged ("I <3 you",
+// "a < b", "&", ">").
 #pragma once
 
 #include <cstdint>
@@ -22,11 +31,26 @@ class FormData;
 struct RequestDocument {
   std::int32_t messageType = 0;
   std::string text;
+  // Empty, or the argument whose text holds markup, as the export's
+  // arguments are named ("productId", "formData value of key \"k\"").
+  std::string refusedArgument;
+  bool refused() const { return !refusedArgument.empty(); }
 };
+
+// The failure text of a refused request, as its message reports it.
+inline constexpr char kRefusedRequestText[] =
+    "The request was not sent: one of its texts holds markup that the platform would read as a "
+    "tag.";
+
+// True when `text` holds "<" followed by a letter, a byte from 0x80 up, "_",
+// "/", "!" or "?".
+bool HoldsMarkup(const std::string& text);
 
 // Text arguments may be null: a null text leaves its element out. Whole
 // numbers are written as unsigned 32-bit decimals (-1 as 4294967295) and
-// left out when 0.
+// left out when 0. Every text is checked for markup: the text arguments, the
+// form data's keys and values, the app request record's recipients and the
+// active token's text.
 
 // "LoginRequest": "AppId", then "Permissions" with the scope names in the
 // order given, separated by ",". Message type 1.

@@ -141,5 +141,63 @@ TEST(RequestDocumentsTest, AppEventWithoutATokenWritesAnEmptyOne) {
             "EventName><Parameters></Parameters></AppEventRequest>");
 }
 
+TEST(RequestDocumentsTest, OnlyALessThanSignThatWouldOpenATagIsMarkup) {
+  const std::pair<const char*, bool> texts[] = {
+      {"gems</PayRequest><LoginRequest><AppId>1</AppId></LoginRequest>", true},
+      {"<b>bold</b>", true},
+      {"x<_y", true},
+      {"<!-- comment -->", true},
+      {"<?xml", true},
+      {"a<\xC3\xA9", true},  // a letter of another script
+      {"I <3 you", false},
+      {"a < b", false},
+      {"a<", false},
+      {"&amp;", false},
+      {"> and >>", false},
+      {"<<=", false},
+      {"", false},
+  };
+  for (const auto& [text, markup] : texts) EXPECT_EQ(HoldsMarkup(text), markup) << text;
+}
+
+TEST(RequestDocumentsTest, ADocumentWithMarkupInAnyTextIsRefusedNamingTheFirstSuchText) {
+  const char* forged = "gems</PayRequest><LoginRequest><AppId>1</AppId></LoginRequest>";
+  FormData badKey;
+  badKey.Set("<k>", "v");
+  FormData badValue;
+  badValue.Set("level", "</Value>");
+  struct Case {
+    RequestDocument document;
+    const char* refused;  // "" when it is not
+  } cases[] = {
+      {BuildFeedShareRequest(kAppId, forged, "l", nullptr, nullptr, nullptr, nullptr, nullptr),
+       "toId"},
+      {BuildFeedShareRequest(kAppId, "1", "l", "n", "c", "d", "p", "<m>"), "mediaSource"},
+      {BuildFeedShareRequest(kAppId, "1", "l", "n", "I <3 you", "a < b", "&", ">"), ""},
+      {BuildPayRequest(kAppId, PayAction::kPurchaseIap, forged, 1, 0, 0, "<r>", nullptr, nullptr),
+       "productId"},
+      {BuildPayRequest(kAppId, PayAction::kPurchaseItem, forged, 1, 0, 0, nullptr, nullptr,
+                       nullptr),
+       "productUrl"},
+      {BuildPayRequest(kAppId, PayAction::kPurchaseIap, "gem", 1, 0, 0, nullptr, "<p", "<t>"),
+       "pricepointId"},
+      {BuildPayRequest(kAppId, PayAction::kPurchaseIap, "gem", 1, 0, 0, nullptr, "a<", "<t>"),
+       "testCurrency"},
+      {BuildAppRequestRequest(kAppId, "hi", nullptr, nullptr, "1,2", nullptr, nullptr, 0, nullptr,
+                              "<title>", false),
+       "title"},
+      {BuildAppRequestSendRequest("1</To>"), "appRequest (its recipients)"},
+      {BuildAppEventRequest(kAppId, "tk", "<e>", nullptr, std::nullopt), "eventName"},
+      {BuildAppEventRequest(kAppId, "t<k", "e", nullptr, std::nullopt), "the active access token"},
+      {BuildAppEventRequest(kAppId, "tk", "e", &badKey, std::nullopt), "formData key \"<k>\""},
+      {BuildAppEventRequest(kAppId, "tk", "e", &badValue, std::nullopt),
+       "formData value of key \"level\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.document.refusedArgument, c.refused) << c.document.text;
+    EXPECT_EQ(c.document.refused(), *c.refused != '\0') << c.document.text;
+  }
+}
+
 }  // namespace
 }  // namespace ZVK::Platform
