@@ -3,15 +3,14 @@
 // that keeps a spare instance ready for every further client.
 //
 // Names and paths. A pipe is known by its name NAME; its full path is
-// "\\.\pipe\NAME". On Windows that is the real named-pipe namespace. On Linux
-// the pipe is the abstract Unix-domain stream socket whose address is one NUL
-// byte followed by the UTF-8 of the full path (no terminating NUL), so a
-// launcher written in any language can serve it. A server names its pipe in
-// UTF-8; a client's path is the narrowed text the library reads from its
-// command line, whose bytes are the characters U+0000 to U+00FF (Windows
-// widens it with the ANSI code page, Linux encodes it as UTF-8), so a name
-// such as "\u00e9t\u00e9" connects on both. Names should be ASCII. A name that is empty or holds
-// '\' or '/' is refused everywhere: on Windows path normalisation could turn
+// "\\.\pipe\NAME". Names and paths are UTF-8 on both ends and on every
+// platform. On Windows the path is converted to UTF-16 (no code page takes
+// part) for the real named-pipe namespace. On Linux the pipe is the abstract
+// Unix-domain stream socket whose address is one NUL byte followed by the
+// UTF-8 of the full path (no terminating NUL), so a launcher written in any
+// language can serve it. Any name therefore means the same pipe on every
+// system and code page. A name that is empty or holds '\' or '/' is refused
+// everywhere (kErrorInvalidName): on Windows path normalisation could turn
 // "\\.\pipe\..\x" into the path of another device. A name longer than the
 // system accepts (MeasurePipeName) is refused with kErrorFilenameTooLong,
 // never cut short.
@@ -74,9 +73,9 @@ class PipeClient {
   // kErrorPipeBusy (on Linux a busy single-instance pipe may look missing).
   // A path that is not the prefix followed by an acceptable name fails with
   // kErrorInvalidName, a name that is too long with kErrorFilenameTooLong. On
-  // failure returns null and stores the code in *error. On Windows the path
-  // is converted with the ANSI code page and opened with GENERIC_READ |
-  // GENERIC_WRITE, no sharing, OPEN_EXISTING.
+  // failure returns null and stores the code in *error. On Windows the UTF-8
+  // path is converted to UTF-16 and opened with GENERIC_READ | GENERIC_WRITE,
+  // no sharing, OPEN_EXISTING.
   static std::unique_ptr<PipeClient> Open(const std::string& fullPath, std::uint32_t* error);
 
   virtual ~PipeClient() = default;

@@ -10,6 +10,9 @@ packages=(cmake g++ g++-multilib mingw-w64 wine64 wine32:i386 libssl-dev libssl-
           nunit-console libnunit-cil-dev llvm-14)
 # valgrind's memcheck runs the end-to-end tests once more (tests/memcheck).
 packages+=(valgrind)
+# The locale sources from which the Windows presets compile ru_RU and ja_JP,
+# so that Wine runs the pipe-name tests under code pages 1251 and 932.
+packages+=(locales)
 
 # The Windows builds compile libcrypto from Debian's OpenSSL source package
 # (scripts/build-openssl-mingw.sh), which needs a source entry for the release

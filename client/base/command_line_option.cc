@@ -8,11 +8,9 @@ OptionValue FindOption(const std::u16string& option, const std::vector<std::u16s
   OptionValue value;
   for (size_t i = 0; i + 1 < arguments.size(); ++i) {
     if (arguments[i] != option) continue;
-    value.text.reserve(arguments[i + 1].size());
-    for (char16_t unit : arguments[i + 1]) {
-      value.text += static_cast<char>(unit & 0xFF);
-      if (unit > 0xFF) value.fitsBytes = false;
-    }
+    value.wide = arguments[i + 1];
+    value.text.reserve(value.wide.size());
+    for (char16_t unit : value.wide) value.text += static_cast<char>(unit & 0xFF);
     return value;
   }
   return value;

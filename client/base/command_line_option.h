@@ -11,17 +11,19 @@
 
 namespace ZVK::Platform {
 
-// An option's value narrowed to bytes, and whether narrowing kept it whole.
+// An option's value: the command line's own UTF-16 text, and that text
+// narrowed to bytes.
 struct OptionValue {
-  std::string text;       // the low 8 bits of each UTF-16 code unit
-  bool fitsBytes = true;  // false when a unit above U+00FF lost its high bits
+  std::u16string wide;  // as the command line holds it
+  std::string text;     // the low 8 bits of each UTF-16 code unit
 };
 
 // The argument right after the first argument that equals `option` exactly
 // (same UTF-16 code units: case matters, no prefix matches), looked for from
-// the program name up to the next-to-last argument, converted to narrow text
-// by taking the low 8 bits of each UTF-16 code unit. Empty when the option is
-// absent, is the last argument, or the command line cannot be split.
+// the program name up to the next-to-last argument; `text` is it converted
+// to narrow text by taking the low 8 bits of each UTF-16 code unit. Empty
+// when the option is absent, is the last argument, or the command line
+// cannot be split.
 OptionValue ReadCommandLineOption(const std::u16string& option);
 std::string GetCommandLineOption(const std::u16string& option);
 

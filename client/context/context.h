@@ -41,8 +41,8 @@ class Context {
   // by the creation mutex. When building fails, the members already built are
   // destroyed in reverse order, no context is published, and the failure is
   // thrown on.
-  // `pipeNameOpenable` false makes a connection that never connects (the
-  // name lost characters on its way from the command line).
+  // `pipeName` is UTF-8; `pipeNameOpenable` false makes a connection that
+  // never connects (the command line's name could not be carried exactly).
   // REQUIRES: appId != 0 and !pipeName.empty().
   static Context& Initialize(std::uint64_t appId, std::string pipeName,
                              bool pipeNameOpenable = true);

@@ -12,6 +12,7 @@
 #include "common/export_guard.h"
 #include "os/named_pipe.h"
 #include "os/system_error_text.h"
+#include "os/unicode_text.h"
 
 namespace {
 
@@ -36,24 +37,36 @@ zvkPlatformInitializeResult Initialize(const char* appIdText) {
                 appIdText);
     return kInitializeNoAppId;
   }
-  OptionValue pipeName = ReadCommandLineOption(u"/pn");
-  if (pipeName.text.empty()) {
+  const OptionValue pipeName = ReadCommandLineOption(u"/pn");
+  if (pipeName.wide.empty()) {
     PlatformLog(0, __FILE__,
                 "zvk_PlatformInitializeWindows: the command line has no \"/pn\" option with the "
                 "platform's pipe name; the game must be started by the platform host; "
                 "result -11");
     return kInitializeNoPipeName;
   }
-  // A name with a character above U+00FF names no pipe that can be opened:
-  // narrowed, it could name another one ("\u0161game" would become "agame").
-  // It is refused like a name holding a separator. (A context that already
-  // exists keeps the name it was built with.)
-  Context& context = Context::Initialize(appId, std::move(pipeName.text), pipeName.fitsBytes);
+  // The pipe is named by the command line's own UTF-16 text, carried as
+  // UTF-8 (which names the same pipe on every system and code page); only a
+  // text with half a character (an unpaired surrogate) cannot be carried
+  // exactly, and is refused like a name holding a separator. A context that
+  // already exists keeps the name it was built with.
+  Context& context = Context::Initialize(appId, ZVK::Os::Utf8FromUtf16(pipeName.wide),
+                                         ZVK::Os::IsWellFormedUtf16(pipeName.wide));
   if (!context.pipeConnection().openable()) {
     PlatformLog(0, __FILE__,
-                "zvk_PlatformInitializeWindows: the pipe name on the command line holds a "
-                "character beyond U+00FF, which no pipe name that the library opens may hold "
-                "(pipe names should be ASCII); result -12");
+                "zvk_PlatformInitializeWindows: the pipe name on the command line holds half of "
+                "a character (an unpaired UTF-16 surrogate), so it names no pipe exactly; "
+                "result -12");
+    return kInitializeNotConnected;
+  }
+  // Never cut short: a shorter name would be another pipe's.
+  const ZVK::Os::PipeNameLength length =
+      ZVK::Os::MeasurePipeName(context.pipeConnection().pipeName());
+  if (!length.fits()) {
+    PlatformLog(0, __FILE__,
+                "zvk_PlatformInitializeWindows: the pipe name on the command line is %zu %s "
+                "long, longer than the %zu that a pipe name may have on this system; result -12",
+                length.length, length.unit, length.longest);
     return kInitializeNotConnected;
   }
   // Outside the creation mutex; the game initialises from one thread at a time.

@@ -59,10 +59,10 @@ class NamedPipeConnection {
   // time limit.
   static constexpr std::chrono::milliseconds kRetiredStreamGrace{30000};
 
-  // Stores `pipeName` (without the "\\.\pipe\" prefix); does not touch the
-  // pipe. Throws the text "Pipename cannot be empty" for an empty name. A
-  // connection whose name is not `openable` (it lost characters on its way
-  // from the command line) never connects: every Connect fails with
+  // Stores `pipeName` (UTF-8, without the "\\.\pipe\" prefix); does not touch
+  // the pipe. Throws the text "Pipename cannot be empty" for an empty name. A
+  // connection whose name is not `openable` (it could not be carried over
+  // from the command line exactly) never connects: every Connect fails with
   // kErrorInvalidName, as for a name holding '\' or '/'.
   explicit NamedPipeConnection(std::string pipeName, bool openable = true,
                                std::chrono::milliseconds retiredGrace = kRetiredStreamGrace);

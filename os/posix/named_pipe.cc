@@ -1,7 +1,7 @@
 // POSIX backend of the named pipes: abstract Unix-domain stream sockets.
 //
 // The pipe "\\.\pipe\NAME" is the abstract socket address made of one NUL
-// byte followed by the UTF-8 of that full path. A single instance is
+// byte followed by the UTF-8 bytes of that full path. A single instance is
 // modelled by the server closing its listening socket while it has a client,
 // so that a second client's connect is refused at once (it looks like a
 // missing pipe); many instances by a listening socket that stays open.
@@ -41,23 +41,6 @@ socklen_t AbstractAddress(const std::string& fullPath, sockaddr_un* address) {
   address->sun_path[0] = '\0';
   std::memcpy(address->sun_path + 1, fullPath.data(), fullPath.size());
   return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + fullPath.size());
-}
-
-// The client's path is the library's narrowed text: each byte is the
-// character U+0000 to U+00FF of that value. Servers name their pipes in
-// UTF-8, so the address holds the path's UTF-8.
-std::string Utf8FromLatin1(const std::string& text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
 }
 
 // True when the process at the other end of `fd` runs as our user.
@@ -199,7 +182,7 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
     return nullptr;
   }
   sockaddr_un address;
-  const socklen_t length = AbstractAddress(Utf8FromLatin1(fullPath), &address);
+  const socklen_t length = AbstractAddress(fullPath, &address);
   if (length == 0) {
     Store(error, kErrorFilenameTooLong);
     return nullptr;

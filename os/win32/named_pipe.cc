@@ -2,7 +2,8 @@
 //
 // Both ends use overlapped I/O, so that their waits can time out and be
 // ended from another thread (the client's Shutdown, the servers' Interrupt);
-// to their callers the calls block as synchronous ones would.
+// to their callers the calls block as synchronous ones would. Paths are
+// UTF-8 above this layer and UTF-16 here: no code page takes part.
 #include "os/named_pipe.h"
 
 #include <windows.h>
@@ -232,7 +233,7 @@ std::unique_ptr<PipeClient> PipeClient::Open(const std::string& fullPath, std::u
     Store(error, kErrorFilenameTooLong);
     return nullptr;
   }
-  const std::wstring widePath = Win32::WideFromAnsi(fullPath);
+  const std::wstring widePath = Win32::WideFromUtf8(fullPath);
   // Identification-level impersonation only: the pipe's server may learn who
   // the game's user is, but cannot act as that user.
   HANDLE handle =

@@ -1,8 +1,6 @@
 // Win32 backend: wide strings of the Windows API.
 #include "os/win32/wide_text.h"
 
-#include <windows.h>
-
 #include "os/unicode_text.h"
 
 namespace ZVK::Os::Win32 {
@@ -16,16 +14,6 @@ std::wstring WideFromUtf8(const std::string& text) {
 
 std::string Utf8FromWide(const std::wstring& text) {
   return Utf8FromUtf16(std::u16string(text.begin(), text.end()));
-}
-
-std::wstring WideFromAnsi(const std::string& text) {
-  const int length = static_cast<int>(text.size()) + 1;  // the NUL too
-  const int needed = MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, nullptr, 0);
-  if (needed <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(needed), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), length, wide.data(), needed);
-  wide.resize(wide.find(L'\0'));
-  return wide;
 }
 
 }  // namespace ZVK::Os::Win32

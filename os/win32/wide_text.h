@@ -1,7 +1,7 @@
 // Win32 backend: the wide strings of the Windows API at the edge of the OS
-// layer. UTF-8 and UTF-16 are converted by the OS layer's one converter
-// (Utf16FromUtf8 and Utf8FromUtf16 in os/unicode_text.h); only the ANSI code
-// page, which only the system knows, goes through MultiByteToWideChar.
+// layer, converted by the OS layer's one converter (Utf16FromUtf8 and
+// Utf8FromUtf16 in os/unicode_text.h). No text of ours goes through a code
+// page.
 #pragma once
 
 #include <string>
@@ -14,9 +14,5 @@ std::wstring WideFromUtf8(const std::string& text);
 
 // A wide string to UTF-8 (Utf8FromUtf16: unpaired surrogates become U+FFFD).
 std::string Utf8FromWide(const std::wstring& text);
-
-// Text in the ANSI code page (CP_ACP, flags 0) to a wide string, ending at
-// the first NUL of `text`. Empty when the system cannot convert it.
-std::wstring WideFromAnsi(const std::string& text);
 
 }  // namespace ZVK::Os::Win32

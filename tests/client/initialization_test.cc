@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "os/named_pipe.h"
 #include "tests/support/child_output.h"
 #include "tools/platform_host/many_instance_host.h"
 #include "tools/platform_host/platform_host.h"
@@ -114,30 +115,94 @@ TEST(InitializationTest, QuotedPipeNameWithABlankComesBackWhole) {
   EXPECT_EQ(out.Value("result"), "0") << out.text;
 }
 
-TEST(InitializationTest, APipeNameWithACharacterBeyondU00FFIsRefusedEvenWhereItsNarrowingIsServed) {
-  // U+0141's low byte is 'A': narrowed, the name would be that of another
-  // pipe, which is served here.
-  const std::string suffix = Host::UniquePipeName("wide");
-  Host::PlatformHost host("zvkA" + suffix);
-  std::vector<std::string> arguments{"/pn", "zvk\xC5\x81" + suffix};
+// Serves `name` and `decoy` (a name that a lossy reading of `name` would
+// give) while the probe initialises with "/pn name"; true when the served
+// pipe, and not the decoy, took the game's connection.
+struct Reached {
+  bool served = false;
+  bool decoy = false;
+  ChildOutput out;
+  std::string errors;
+};
+
+Reached InitialiseWithPipeName(const std::string& name, const std::string& decoy) {
+  Host::PlatformHost served(name);
+  std::unique_ptr<Host::PlatformHost> decoyHost;
+  if (!decoy.empty()) decoyHost = std::make_unique<Host::PlatformHost>(decoy);
+  auto servedWait = std::async(std::launch::async, [&] { return served.WaitForGame(-1); });
+  auto decoyWait = std::async(std::launch::async,
+                              [&] { return decoyHost != nullptr && decoyHost->WaitForGame(-1); });
+  std::vector<std::string> arguments{"/pn", name};
+  const auto probe = InitArgs(std::string("7"));
+  arguments.insert(arguments.end(), probe.begin(), probe.end());
+  Reached reached;
+  reached.out = RunProbe(arguments, InternalProbePath(), &reached.errors);
+  served.Stop();
+  if (decoyHost) decoyHost->Stop();
+  reached.served = servedWait.get();
+  reached.decoy = decoyWait.get();
+  return reached;
+}
+
+TEST(InitializationTest, APipeNameInAnyScriptReachesItsOwnPipeOnEveryCodePage) {
+  // Each name with the name that narrowing it to the low byte of each UTF-16
+  // unit, or reading that through a code page, would give; the decoy serves
+  // that name. (Run under Wine with LANG=ru_RU.UTF-8 and ja_JP.UTF-8 too.)
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string decoy;
+  };
+  const std::string suffix = Host::UniquePipeName("-");
+  const Case cases[] = {
+      {"Latin-1, as code page 1251 would read its narrowing", "rtw-\xC3\xA9t\xC3\xA9\xC3\xBF",
+       "rtw-\xD0\xB9t\xD0\xB9\xD1\x8F"},
+      {"U+0141, whose low byte is 'A'", "zvk\xC5\x81", "zvkA"},
+      {"Cyrillic", "\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0", ""},
+      {"CJK", "\xE5\x90\x8D\xE5\x89\x8D", ""},
+      {"Greek", "\xCF\x8C\xCE\xBD\xCE\xBF\xCE\xBC\xCE\xB1", ""},
+      {"beyond the basic plane (a surrogate pair)", "\xF0\x9F\x8E\xAE", ""},
+  };
+  for (const Case& c : cases) {
+    const Reached reached =
+        InitialiseWithPipeName(c.name + suffix, c.decoy.empty() ? "" : c.decoy + suffix);
+    EXPECT_EQ(reached.out.Value("result"), "0") << c.what << "\n" << reached.errors;
+    EXPECT_EQ(reached.out.Value("connected"), "1") << c.what;
+    EXPECT_TRUE(reached.served) << c.what;
+    EXPECT_FALSE(reached.decoy) << c.what << ": the decoy took the connection";
+  }
+}
+
+TEST(InitializationTest, APipeNameLongerThanTheSystemAcceptsIsRefusedNeverCutShort) {
+  // The longest name connects; one unit more gives -12 and a line, and the
+  // name cut to the longest, served as a decoy, hears nothing.
+  const Os::PipeNameLength limit = Os::MeasurePipeName("");
+  const std::string stem = Host::UniquePipeName("long") + "-";
+  const std::string longest = stem + std::string(limit.longest - stem.size(), 'n');
+  ASSERT_TRUE(Os::MeasurePipeName(longest).fits());
+  {
+    const Reached reached = InitialiseWithPipeName(longest, "");
+    EXPECT_EQ(reached.out.Value("result"), "0") << reached.errors;
+    EXPECT_TRUE(reached.served);
+  }
+  const std::string tooLong = longest + "n";
+  Host::PlatformHost decoy(longest);
+  auto decoyWait = std::async(std::launch::async, [&] { return decoy.WaitForGame(-1); });
+  std::vector<std::string> arguments{"/pn", tooLong};
   const auto probe = InitArgs(std::string("7"));
   arguments.insert(arguments.end(), probe.begin(), probe.end());
   std::string errors;
   const ChildOutput out = RunProbe(arguments, InternalProbePath(), &errors);
+  decoy.Stop();
+  EXPECT_FALSE(decoyWait.get()) << "the name was cut short";
   EXPECT_EQ(out.Value("result"), "-12") << out.text;
-  EXPECT_EQ(out.Value("initialized"), "1");
   EXPECT_EQ(out.Value("connected"), "0");
-  EXPECT_NE(errors.find("holds a character beyond U+00FF"), std::string::npos) << errors;
-}
-
-TEST(InitializationTest, APipeNameOfLatin1CharactersConnectsAsItIsServed) {
-  // "\u00e9t\u00e9" in UTF-8, as the host names its pipe and as the game's
-  // command line carries it.
-  Host::PlatformHost host("zvk-\xC3\xA9t\xC3\xA9-" + Host::UniquePipeName("latin"));
-  const ChildOutput out =
-      RunProbeUnderHost(host, {InternalProbePath(), InitArgs(std::string("7"))});
-  EXPECT_EQ(out.Value("result"), "0") << out.text;
-  EXPECT_EQ(out.Value("connected"), "1");
+  EXPECT_NE(errors.find("zvk_PlatformInitializeWindows: the pipe name on the command line is " +
+                        std::to_string(limit.longest + 1) + " " + limit.unit +
+                        " long, longer than the " + std::to_string(limit.longest) +
+                        " that a pipe name may have on this system; result -12"),
+            std::string::npos)
+      << errors;
 }
 
 TEST(InitializationTest, SecondCallConnectsOnceThePipeExists) {
