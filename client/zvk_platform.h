@@ -13,7 +13,8 @@
  * - Texts are narrow, NUL-terminated byte strings, passed through without any
  *   change of encoding: what the game passes reaches the platform host byte
  *   for byte, and what the host answers reaches the game the same way. UTF-8
- *   is recommended on both sides; pipe names should be ASCII.
+ *   is recommended on both sides. The one exception is a text that would
+ *   read as markup: see "Requests" below.
  * - bool is the one-byte C99/C++ bool (a caller in another language marshals
  *   it as one byte, for results and arguments alike). Whole numbers have the
  *   widths of <stdint.h>; size_t is the pointer size.
@@ -79,19 +80,36 @@ enum {
  * largest unsigned 64-bit identifier).
  *
  * The pipe to the platform host is named by the "/pn" option on the process's
- * own command line, which the host put there when it started the game.
+ * own command line, which the host put there when it started the game. The
+ * name is taken as the command line holds it (UTF-16 on Windows, UTF-8 on
+ * Linux), never through a code page, so a name in any script reaches the
+ * one pipe of that name on every system.
  *
  * Returns:
  *    0  initialised and connected to the platform host;
  *  -10  `appId` is NULL or reads as 0: nothing is initialised;
  *  -11  the command line carries no pipe name: nothing is initialised;
  *  -12  initialised, but the pipe could not be opened (missing, busy, another
- *       user's, or a name holding '\' or '/'); every request tries to connect
- *       again by itself, and a later call of this function retries at once;
+ *       user's, a name holding '\' or '/', a name longer than the system
+ *       accepts: 98 bytes of UTF-8 on Linux, 247 UTF-16 code units on
+ *       Windows, refused and never cut short); one log line says why; every
+ *       request tries to connect again by itself, and a later call of this
+ *       function retries at once;
  *   -1  the library could not be set up (no memory or threads).
  *
- * A later call keeps the first application identifier and pipe name and only
- * retries the connection. Call it from one thread at a time.
+ * A later call keeps the first application identifier and pipe name and
+ * connects again:
+ * - When a new connection opens, requests made from then on use it. A
+ *   request whose exchange is under way on the old connection finishes
+ *   there: its answer is read and delivered as usual. The old connection is
+ *   closed when that exchange ends, when the request's time limit
+ *   (zvk_SetRequestTimeout) passes, or, with no limit set, 30 seconds after
+ *   the new connection opened. Requests reach the pipe one after another, so
+ *   requests made after the call wait until that exchange has ended.
+ * - When no new connection opens but the one the library holds still works
+ *   (a platform host with a single pipe instance, which that connection
+ *   holds), the working connection is kept and the result is 0.
+ * Call it from one thread at a time.
  */
 ZVK_EXPORT zvkPlatformInitializeResult ZVK_CALL zvk_PlatformInitializeWindows(const char* appId);
 
@@ -202,6 +220,23 @@ zvkPlatformInitializeResult_Describe(zvkPlatformInitializeResult result);
 /* ------------------------------------------------------------------------
  * Requests. Each returns at once with the request's identifier, or 0 when
  * the library is not initialised; the answer arrives later as a message.
+ *
+ * Every text goes into the request document verbatim, without escaping. A
+ * text that holds "<" followed by a letter (of any script), "_", "/", "!" or
+ * "?" would read as a tag to the platform host, so a request any of whose
+ * texts holds one (an argument, a form data key or value, the recipients
+ * of an app request record) is refused: it is not sent, one log line names
+ * the function and the text, and it fails as a failed exchange does (see
+ * zvk_SetTransportErrorMessages; its text is "The request was not sent: one
+ * of its texts holds markup that the platform would read as a tag."). Every
+ * other text passes unchanged: "I <3 you", "a < b", "&", ">".
+ *
+ * An answer that says it belongs to another request is not taken for the
+ * waiting one: one whose outer element names another kind ("LoginResponse"
+ * while a purchase waits), or a purchase answer whose RequestId is not the
+ * one the purchase sent (both not empty). It is dropped with one log line,
+ * and the request waits on for its own answer (within its time limit). So
+ * give each purchase a RequestId of its own.
  * ---------------------------------------------------------------------- */
 
 /* Logs the user in with the permission "public_profile". */
@@ -315,8 +350,8 @@ ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Message_GetRequestID(const zvkMessage* mess
 
 /* Off by default: a request whose pipe exchange fails (no pipe, a failed
  * write or read, the host closing the pipe before the answer is complete, no
- * answer within the request time-out)
- * then gives no message at all. When on, such a request of a type that has
+ * whole answer within the request time-out, a request refused for markup in
+ * a text) then gives no message at all. When on, such a request of a type that has
  * a message delivers exactly one message of its type with its request id,
  * whose record reports the failure: zvk_Error_IsResponseError is true and
  * zvk_Error_GetErrorMessage gives the failure's text (for instance "Failed to
@@ -327,16 +362,17 @@ ZVK_EXPORT zvkRequestId ZVK_CALL zvk_Message_GetRequestID(const zvkMessage* mess
  * call. */
 ZVK_EXPORT void ZVK_CALL zvk_SetTransportErrorMessages(bool enabled);
 
-/* How long a request waits for its answer to begin, in milliseconds. 0, the
- * default, waits without limit. Otherwise a request whose answer has not
- * begun within that time fails ("The server did not answer in time.", a
+/* How long a request may take, in milliseconds: the whole answer, from the
+ * request's write to the answer's last byte, must have arrived within it. 0,
+ * the default, waits without limit. Otherwise a request whose answer is not
+ * complete in that time (none came, or it began and then stalled, or it
+ * trickles in without end) fails ("The server did not answer in time.", a
  * failed request as above), and the library drops that connection, so that
- * a late answer can never become the next request's; the next request
- * connects again. Requests wait for the pipe one after another, so a host
- * that never answers holds every later request back until this time runs
- * out. May be called at any time, before initialisation too, from any
- * thread; it applies to requests whose answer is waited for after the
- * call. */
+ * the rest of a late answer can never become the next request's; the next
+ * request connects again. Requests wait for the pipe one after another, so
+ * a host that never answers holds every later request back until this time
+ * runs out. May be called at any time, before initialisation too, from any
+ * thread; it applies to requests written after the call. */
 ZVK_EXPORT void ZVK_CALL zvk_SetRequestTimeout(uint32_t milliseconds);
 
 /* ------------------------------------------------------------------------
