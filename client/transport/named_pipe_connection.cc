@@ -7,6 +7,7 @@
 #include "client/transport/transport_options.h"
 #include "os/named_pipe.h"
 #include "os/system_error_codes.h"
+#include "os/thread_name.h"
 
 namespace ZVK::Platform {
 namespace {
@@ -109,6 +110,7 @@ void NamedPipeConnection::Install(std::shared_ptr<NamedPipeStream> stream) {
 }
 
 void NamedPipeConnection::ShutDownRetiredStreams() {
+  Os::SetCurrentThreadName("zvk-pipe-grace");
   MutexLock lock(streamMutex_);
   while (!stopping_) {
     const Clock::time_point now = Clock::now();
