@@ -347,6 +347,9 @@ class AnsweringHost {
     }
   }
 
+  // The connections the host accepted (a one-instance host: 0).
+  std::size_t connections() const { return many_ ? many_->connections() : 0; }
+
   ChildOutput Run(const std::vector<std::string>& probeArguments) {
     std::vector<std::string> arguments{"/pn", many_ ? many_->pipeName() : one_->pipeName()};
     arguments.insert(arguments.end(), probeArguments.begin(), probeArguments.end());
@@ -368,6 +371,9 @@ TEST(InitializationTest, ReinitialisingWhileRequestsAreInFlightLosesNoAnswer) {
     AnsweringHost host(kind.manyInstances);
     const ChildOutput out = host.Run({"--mode", "storm", "--threads", "16", "--requests", "40"});
     ASSERT_EQ(out.exitCode, 0) << kind.what << "\n" << out.text;
+    if (kind.manyInstances) {
+      RecordProperty("many_instance_storm_connections", std::to_string(host.connections()));
+    }
     RecordProperty(
         std::string(kind.manyInstances ? "many" : "one") + "_instance_storm_lost",
         std::to_string(std::stoul(out.Value("failed")) + std::stoul(out.Value("missing"))));
@@ -390,6 +396,9 @@ TEST(InitializationTest, TwoThousandReinitialisationsLeaveNoHandleBehind) {
     const std::string late = out.Value("handles_after_last");
     RecordProperty(std::string(kind.manyInstances ? "many" : "one") + "_instance_handles",
                    early + " -> " + late);
+    if (kind.manyInstances) {
+      RecordProperty("many_instance_connections", std::to_string(host.connections()));
+    }
     ASSERT_NE(early, "unknown") << "the system cannot count handles";
     // One stream left open per re-initialisation would be thousands.
     EXPECT_LE(std::stoul(late), std::stoul(early) + 2) << kind.what;

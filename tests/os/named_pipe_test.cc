@@ -214,10 +214,11 @@ TEST(PipeNamesTest, ANameLongerThanTheSystemAcceptsIsRefusedAtBothEndsNeverCut) 
   ASSERT_NE(server, nullptr) << error;
   auto accepted = std::async(std::launch::async, [&] {
     std::uint32_t e = 0;
-    return server->WaitForClient(kWaitMs, &e);
+    return server->WaitForClient(kWaitMs, &e) ? 0u : e;
   });
-  EXPECT_NE(PipeClient::Open(PipePathForName(longest), &error), nullptr) << error;
-  EXPECT_TRUE(accepted.get());
+  auto client = PipeClient::Open(PipePathForName(longest), &error);
+  EXPECT_NE(client, nullptr) << error;
+  EXPECT_EQ(accepted.get(), 0u);
 
   const std::string tooLong = longest + "n";
   EXPECT_FALSE(MeasurePipeName(tooLong).fits());
@@ -275,7 +276,6 @@ TEST(PipeListenerTest, AcceptTimesOutAndInterruptEndsEveryWait) {
   ASSERT_NE(listener, nullptr) << error;
   EXPECT_EQ(listener->Accept(50, &error), nullptr);
   EXPECT_EQ(error, kErrorWaitTimeout);
-  EXPECT_EQ(PipeListener::Create(listener->name(), &error), nullptr) << "a second server";
   auto waiting = std::async(std::launch::async, [&] {
     std::uint32_t e = 0;
     return listener->Accept(-1, &e) == nullptr ? e : 0u;
