@@ -104,9 +104,21 @@ struct Named {
   std::optional<std::string> text;
 };
 
+// The protocol's rule, stated here on its own: "<" followed by a letter, a
+// byte from 0x80 up, "_", "/", "!" or "?" would open a tag.
+bool OpensATag(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '<') continue;
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if ((next | 0x20) >= 'a' && (next | 0x20) <= 'z') return true;
+    if (next >= 0x80 || next == '_' || next == '/' || next == '!' || next == '?') return true;
+  }
+  return false;
+}
+
 std::string FirstWithMarkup(const std::vector<Named>& texts) {
   for (const Named& named : texts) {
-    if (named.text && HoldsMarkup(*named.text)) return named.argument;
+    if (named.text && OpensATag(*named.text)) return named.argument;
   }
   return std::string();
 }
