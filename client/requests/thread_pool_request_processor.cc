@@ -37,17 +37,23 @@ ThreadPoolRequestProcessor::~ThreadPoolRequestProcessor() { Shutdown(); }
 
 zvkRequestId ThreadPoolRequestProcessor::Submit(std::unique_ptr<Request> request) {
   const zvkRequestId id = nextRequestId_.fetch_add(1);
+  const bool oneAtATime = request->RunsOneAtATime();
+  bool runnable;
   {
     MutexLock lock(mutex_);
-    const bool oneAtATime = request->RunsOneAtATime();
-    readyQueue_.push_back(QueuedRequest{std::move(request), id, oneAtATime});
-    queued_.store(readyQueue_.size(), std::memory_order_release);
+    (oneAtATime ? oneAtATimeQueue_ : readyQueue_)
+        .push_back(QueuedRequest{std::move(request), id, oneAtATime, submitted_++});
+    queued_.store(readyQueue_.size() + oneAtATimeQueue_.size(), std::memory_order_release);
+    // Behind a running one, a one-at-a-time request waits for that one's
+    // worker, which looks again as soon as it is done.
+    runnable = !oneAtATime || !oneAtATimeRunning_;
   }
-  // Nobody needs waking when a worker submits (the hand-over at the end of a
-  // pipe exchange: that worker takes the next request as soon as it returns)
-  // or when an idle worker is watching the queue and this submission is the
-  // one that claims it. Each saves a thread wake-up on the round trip.
-  if (t_workerOf != this && !watching_.exchange(false)) wakeUp_.NotifyOne();
+  // Nobody needs waking either when a worker submits (the hand-over at the
+  // end of a pipe exchange: that worker takes the next request as soon as it
+  // returns) or when an idle worker is watching the queue and this
+  // submission is the one that claims it. Each saves a thread wake-up on the
+  // round trip.
+  if (runnable && t_workerOf != this && !watching_.exchange(false)) wakeUp_.NotifyOne();
   return id;
 }
 
@@ -64,32 +70,38 @@ void ThreadPoolRequestProcessor::SpinBriefly() {
   watching_.store(false);
 }
 
-size_t ThreadPoolRequestProcessor::NextRunnable() const {
-  size_t position = 0;
-  while (position < readyQueue_.size() && readyQueue_[position].oneAtATime && oneAtATimeRunning_) {
-    ++position;
+std::deque<ThreadPoolRequestProcessor::QueuedRequest>* ThreadPoolRequestProcessor::NextRunnable() {
+  const bool oneAtATimeMayRun = !oneAtATimeRunning_ && !oneAtATimeQueue_.empty();
+  if (readyQueue_.empty()) return oneAtATimeMayRun ? &oneAtATimeQueue_ : nullptr;
+  if (oneAtATimeMayRun && oneAtATimeQueue_.front().order < readyQueue_.front().order) {
+    return &oneAtATimeQueue_;
   }
-  return position;
+  return &readyQueue_;
 }
 
 bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next, bool finishedOneAtATime) {
   SpinBriefly();
-  MutexLock lock(mutex_);
-  if (finishedOneAtATime) oneAtATimeRunning_ = false;
-  if (stopping_) return false;
-  size_t position;
-  while ((position = NextRunnable()) == readyQueue_.size()) {
-    wakeUp_.Wait(mutex_);
+  bool wakeAnother;
+  {
+    MutexLock lock(mutex_);
+    if (finishedOneAtATime) oneAtATimeRunning_ = false;
     if (stopping_) return false;
+    std::deque<QueuedRequest>* queue;
+    while ((queue = NextRunnable()) == nullptr) {
+      wakeUp_.Wait(mutex_);
+      if (stopping_) return false;
+    }
+    next = std::move(queue->front());
+    queue->pop_front();
+    if (next.oneAtATime) oneAtATimeRunning_ = true;
+    queued_.store(readyQueue_.size() + oneAtATimeQueue_.size(), std::memory_order_release);
+    // A submission from a worker wakes nobody, trusting that worker to take
+    // it; when it took something else (a one-at-a-time request queued
+    // earlier), another worker must.
+    wakeAnother = NextRunnable() != nullptr;
   }
-  next = std::move(readyQueue_[position]);
-  readyQueue_.erase(readyQueue_.begin() + static_cast<std::ptrdiff_t>(position));
-  if (next.oneAtATime) oneAtATimeRunning_ = true;
-  queued_.store(readyQueue_.size(), std::memory_order_release);
-  // A submission from a worker wakes nobody, trusting that worker to take
-  // it; when it took something else (a one-at-a-time request queued
-  // earlier), another worker must.
-  if (NextRunnable() < readyQueue_.size()) wakeUp_.NotifyOne();
+  // After the unlock, so that the worker woken does not wait for the mutex.
+  if (wakeAnother) wakeUp_.NotifyOne();
   return true;
 }
 
@@ -125,9 +137,11 @@ void ThreadPoolRequestProcessor::Shutdown() {
   }
   workers_.clear();
   std::deque<QueuedRequest> discarded;
+  std::deque<QueuedRequest> discardedOneAtATime;
   {
     MutexLock lock(mutex_);
     discarded.swap(readyQueue_);
+    discardedOneAtATime.swap(oneAtATimeQueue_);
     queued_.store(0, std::memory_order_release);
   }
   // Destroyed here, outside the mutex, without running.

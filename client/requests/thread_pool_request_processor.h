@@ -1,9 +1,12 @@
-// The request processor of the context: one FIFO queue served by eight
-// worker threads.
+// The request processor of the context: requests served by eight worker
+// threads, oldest first.
 //
 // Requests run in the order they were submitted, except that requests that
 // run one at a time (RunsOneAtATime) wait while one of them runs, and the
-// others behind them go ahead.
+// others behind them go ahead. The two kinds wait in two FIFO queues, so a
+// worker finds the next request by comparing the two fronts, whatever the
+// number waiting: Submit and the take cost the same with a million pipe
+// exchanges queued as with none.
 //
 // Thread rule: Submit may be called from any thread. A submission from one
 // of the workers wakes nobody: that worker takes the next request as soon as
@@ -40,24 +43,25 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   ThreadPoolRequestProcessor& operator=(const ThreadPoolRequestProcessor&) = delete;
 
   void Shutdown() override;
-
-  // True once Shutdown has begun.
-  bool stopping() const { return stoppingSeen_.load(); }
   zvkRequestId Submit(std::unique_ptr<Request> request) override;
 
  private:
+  friend class ThreadPoolRequestProcessorTestPeer;
+
   struct QueuedRequest {
     std::unique_ptr<Request> request;
     zvkRequestId requestId = 0;
     bool oneAtATime = false;
+    std::uint64_t order = 0;  // place in the order of submission
   };
 
   // Fills `next` with the oldest queued request that may run now; false
   // when the worker must end. `finishedOneAtATime` says that the worker's
   // last request was one that runs one at a time.
   bool TakeNext(QueuedRequest& next, bool finishedOneAtATime);
-  // The position of the oldest request that may run now, or the queue's size.
-  size_t NextRunnable() const ZVK_REQUIRES(mutex_);
+  // The queue whose front is the oldest request that may run now; null when
+  // none may.
+  std::deque<QueuedRequest>* NextRunnable() ZVK_REQUIRES(mutex_);
   void WorkerLoop(int index);
   // Before a worker sleeps, one of them watches the queue for a short while:
   // a request that a game sends right after the last answer then starts
@@ -67,12 +71,14 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   std::atomic<std::uint64_t>& nextRequestId_;
   Mutex mutex_;
   CondVar wakeUp_;
-  std::deque<QueuedRequest> readyQueue_ ZVK_GUARDED_BY(mutex_);
+  std::deque<QueuedRequest> readyQueue_ ZVK_GUARDED_BY(mutex_);       // the others
+  std::deque<QueuedRequest> oneAtATimeQueue_ ZVK_GUARDED_BY(mutex_);  // RunsOneAtATime
+  std::uint64_t submitted_ ZVK_GUARDED_BY(mutex_) = 0;                // the next order
   bool stopping_ ZVK_GUARDED_BY(mutex_) = false;
   bool oneAtATimeRunning_ ZVK_GUARDED_BY(mutex_) = false;
-  std::vector<std::thread> workers_;  // touched only by the constructor and Shutdown
-  std::atomic<size_t> queued_{0};     // readyQueue_.size(), written under mutex_
-  std::atomic<bool> stoppingSeen_{false};
+  std::vector<std::thread> workers_;       // touched only by the constructor and Shutdown
+  std::atomic<size_t> queued_{0};          // the two queues' sizes, written under mutex_
+  std::atomic<bool> stoppingSeen_{false};  // stopping_, for the watcher without the lock
   // True while one idle worker watches the queue and nobody has handed it a
   // request yet. A submitter that clears it owns the watcher's attention and
   // wakes nobody; the watcher that clears it itself (time out) goes to sleep

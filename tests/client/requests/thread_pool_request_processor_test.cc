@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -17,21 +18,31 @@
 #include "client/requests/request.h"
 
 namespace ZVK::Platform {
+
+// What only the tests read of a pool.
+class ThreadPoolRequestProcessorTestPeer {
+ public:
+  static bool Stopping(const ThreadPoolRequestProcessor& pool) { return pool.stoppingSeen_.load(); }
+};
+
 namespace {
 
-// A request that reports when it starts and waits for a gate.
+// A request that reports when it starts and waits for a gate: any of the
+// `open` ones, or its own.
 class GateRequest : public Request {
  public:
   struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    int open = 0;  // how many may finish
+    int open = 0;            // how many may finish
+    std::set<int> released;  // the numbers that may finish
     std::vector<int> started;
     int finished = 0;
     int destroyed = 0;
   };
 
-  GateRequest(Shared& shared, int number) : shared_(shared), number_(number) {}
+  GateRequest(Shared& shared, int number, bool oneAtATime = false)
+      : shared_(shared), number_(number), oneAtATime_(oneAtATime) {}
   ~GateRequest() override {
     std::lock_guard<std::mutex> lock(shared_.mutex);
     ++shared_.destroyed;
@@ -42,15 +53,18 @@ class GateRequest : public Request {
     std::unique_lock<std::mutex> lock(shared_.mutex);
     shared_.started.push_back(number_);
     shared_.changed.notify_all();
-    shared_.changed.wait(lock, [&] { return shared_.open > 0; });
-    --shared_.open;
+    shared_.changed.wait(lock, [&] { return shared_.open > 0 || shared_.released.count(number_); });
+    if (shared_.released.count(number_) == 0) --shared_.open;
     ++shared_.finished;
     shared_.changed.notify_all();
   }
 
+  bool RunsOneAtATime() const override { return oneAtATime_; }
+
  private:
   Shared& shared_;
   int number_;
+  bool oneAtATime_;
 };
 
 bool WaitFor(GateRequest::Shared& shared, const std::function<bool()>& condition) {
@@ -83,6 +97,38 @@ TEST(ThreadPoolTest, EightRunAtOnceAndQueuedOnesStartInOrderAsWorkersFree) {
             (std::vector<int>{8, 9, 10}));
   Open(shared, 100);
   ASSERT_TRUE(WaitFor(shared, [&] { return shared.finished == 11; }));
+}
+
+void Release(GateRequest::Shared& shared, int number) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  shared.released.insert(number);
+  shared.changed.notify_all();
+}
+
+std::set<int> Started(GateRequest::Shared& shared) {
+  std::lock_guard<std::mutex> lock(shared.mutex);
+  return std::set<int>(shared.started.begin(), shared.started.end());
+}
+
+TEST(ThreadPoolTest, OneAtATimeRequestsRunInTheirOrderAndTheOthersGoAheadOfThem) {
+  GateRequest::Shared shared;
+  std::atomic<std::uint64_t> counter{1};
+  ThreadPoolRequestProcessor pool(counter);
+  // 0, 1 and 3 run one at a time; 2 and 4 beside anything.
+  for (int i = 0; i < 5; ++i)
+    pool.Submit(std::make_unique<GateRequest>(shared, i, i != 2 && i != 4));
+  ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Started(shared), (std::set<int>{0, 2, 4}))
+      << "one at a time, and the others past the waiting ones";
+  Release(shared, 0);
+  ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 4; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Started(shared), (std::set<int>{0, 1, 2, 4})) << "the next in order, alone";
+  Release(shared, 1);
+  ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 5; }));
+  Open(shared, 100);
+  ASSERT_TRUE(WaitFor(shared, [&] { return shared.finished == 5; }));
 }
 
 class ThrowingRequest : public Request {
@@ -122,7 +168,7 @@ TEST(ThreadPoolTest, ShutdownFinishesRunningRequestsAndDiscardsQueuedOnes) {
   for (int i = 0; i < 13; ++i) pool->Submit(std::make_unique<GateRequest>(shared, i));
   ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
   std::thread stopper([&] { pool->Shutdown(); });
-  while (!pool->stopping()) std::this_thread::yield();
+  while (!ThreadPoolRequestProcessorTestPeer::Stopping(*pool)) std::this_thread::yield();
   Open(shared, 8);
   stopper.join();
   std::lock_guard<std::mutex> lock(shared.mutex);
