@@ -8,7 +8,6 @@
 #include "client/requests/message_queue.h"
 #include "client/requests/thread_pool_request_processor.h"
 #include "client/results/access_token.h"
-#include "client/results/message.h"
 #include "client/transport/named_pipe_connection.h"
 #include "os/module_pin.h"
 
@@ -29,11 +28,8 @@ Context::Context(std::uint64_t appId, std::string pipeName, bool pipeNameOpenabl
       appId_(appId),
       messageQueue_(std::make_unique<MessageQueue>()),
       requestProcessor_(std::make_unique<ThreadPoolRequestProcessor>(nextRequestId_)),
-      answerDelivery_(std::make_unique<AnswerDelivery>(
-          *requestProcessor_, *activeAccessToken_,
-          [queue = messageQueue_.get()](std::unique_ptr<zvkMessage> message) {
-            queue->Push(std::move(message));
-          })),
+      answerDelivery_(std::make_unique<AnswerDelivery>(*requestProcessor_, *activeAccessToken_,
+                                                       *messageQueue_)),
       pipeConnection_(std::make_unique<NamedPipeConnection>(std::move(pipeName), pipeNameOpenable)),
       nextRequestId_(1) {}
 

@@ -56,7 +56,6 @@ class Context {
   RequestProcessor& requestProcessor() { return *requestProcessor_; }
   AnswerDelivery& answerDelivery() { return *answerDelivery_; }
   NamedPipeConnection& pipeConnection() { return *pipeConnection_; }
-  std::atomic<std::uint64_t>& nextRequestId() { return nextRequestId_; }
 
   // The active access token: replaced by each login answer that carries a
   // token (the answer delivery installs it), never emptied.

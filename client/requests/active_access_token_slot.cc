@@ -2,10 +2,12 @@
 
 namespace ZVK::Platform {
 
-void ActiveAccessTokenSlot::Set(std::shared_ptr<AccessToken> token) {
+void ActiveAccessTokenSlot::Set(std::shared_ptr<AccessToken> token, zvkRequestId login) {
   MutexLock lock(mutex_);
+  if (token_ && login_ > login) return;  // never handed out: it goes with the argument
   if (token_) retired_.push_back(std::move(token_));
   token_ = std::move(token);
+  login_ = login;
 }
 
 std::shared_ptr<AccessToken> ActiveAccessTokenSlot::Get() const {

@@ -2,10 +2,13 @@
 // the queue.
 //
 // HandOver runs on the worker that did the exchange, as its last step: it
-// submits a RunCallbackOnWorkerRequest, so that the message is made on the
-// next turn of a worker. Deliver, run by that request, reads the answer into
-// its message, installs the active token when the message carries one, and
-// hands the message to the message callback (the queue).
+// takes the answer's place in the message queue there, in the order the
+// answers are read, and submits a RunCallbackOnWorkerRequest, so that the
+// message is made on the next turn of a worker. Deliver, run by that request,
+// reads the answer into its message, installs the active token when the
+// message carries one, and fills the place. The records of several answers
+// are made on several workers at once; the places keep their messages in the
+// order the answers were read.
 //
 // Thread rule: every method may run on any worker, several at once; the
 // objects it was given do their own locking.
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "client/base/request_id.h"
+#include "client/requests/message_queue.h"
 #include "client/requests/result.h"
 
 namespace ZVK::Platform {
@@ -28,30 +32,33 @@ class AnswerDelivery {
  public:
   // The objects must outlive the delivery (the context owns them all).
   AnswerDelivery(RequestProcessor& processor, ActiveAccessTokenSlot& activeAccessToken,
-                 MessageCallback deliverMessage);
+                 MessageQueue& messageQueue);
   AnswerDelivery(const AnswerDelivery&) = delete;
   AnswerDelivery& operator=(const AnswerDelivery&) = delete;
 
-  // Queues the delivery of `result`, the outcome of the exchange of request
-  // `requestId` of message type `messageType`.
+  // Takes the next place in the queue for `result`, the outcome of the
+  // exchange of request `requestId` of message type `messageType`, and
+  // queues its delivery. REQUIRES: called as the answer is read, so that the
+  // places follow the order of the answers.
   void HandOver(std::int32_t messageType, zvkRequestId requestId, Result<std::string> result);
 
-  // Makes the message: from the answer, or, for a failed exchange, one that
-  // reports the failure; none for a type without a record (an analytics
-  // event's answer queues one null entry). A login answer with a token text
-  // replaces the active token (whatever "Cancelled" and "Error" say) before
-  // its message is queued. A record reader's error passes on: nothing is
-  // queued then.
-  void Deliver(std::int32_t messageType, zvkRequestId requestId, Result<std::string> result);
+  // Makes the message into `place`: from the answer, or, for a failed
+  // exchange, one that reports the failure; none for a type without a record
+  // (an analytics event's answer fills its place with one null entry). A
+  // login answer with a token text becomes the active token (whatever
+  // "Cancelled" and "Error" say) before its message is queued, unless a
+  // later login's token is active already. A record reader's error passes
+  // on: the place is then withdrawn and nothing is queued.
+  void Deliver(std::int32_t messageType, zvkRequestId requestId, Result<std::string> result,
+               MessageQueue::Place place);
 
  private:
-  // Both steps were the context's in earlier versions and keep their names.
-  void SetActiveAccessToken(const AccessToken& answered);
-  void DeliverMessage(std::unique_ptr<zvkMessage> message);
+  // A copy of the answered record's token as the active one.
+  void SetActiveAccessToken(const AccessToken& answered, zvkRequestId login);
 
   RequestProcessor& processor_;
   ActiveAccessTokenSlot& activeAccessToken_;
-  MessageCallback deliverMessage_;
+  MessageQueue& messageQueue_;
 };
 
 }  // namespace ZVK::Platform

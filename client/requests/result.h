@@ -1,12 +1,10 @@
-// The outcome of one pipe exchange and the two callables of the delivery
-// chain from a finished exchange to the message queue.
+// The outcome of one pipe exchange and the callable that receives it on the
+// way from a finished exchange to the message queue.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
-
-struct zvkMessage;
 
 namespace ZVK::Platform {
 
@@ -17,9 +15,6 @@ struct Result {
   std::unique_ptr<T> value;
   std::string failure;
 };
-
-// Takes ownership of one message (possibly none) and delivers it.
-using MessageCallback = std::function<void(std::unique_ptr<zvkMessage>)>;
 
 // Receives the outcome of one exchange.
 using ResultCallback = std::function<void(Result<std::string>)>;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,49 @@ TEST(MessageQueueTest, ThousandsOfUnpoppedMessagesStayQueued) {
     ASSERT_NE(message, nullptr) << i;
     ASSERT_EQ(message->requestId, i);
   }
+}
+
+// The id of each entry that pops now, until the queue gives null (0 for a
+// null entry that has filled entries behind it).
+std::vector<zvkRequestId> PopAll(MessageQueue& queue) {
+  std::vector<zvkRequestId> ids;
+  for (;;) {
+    const size_t before = queue.Size();
+    std::unique_ptr<zvkMessage> message(queue.Pop());
+    if (message == nullptr && queue.Size() == before) return ids;
+    ids.push_back(message ? message->requestId : 0);
+  }
+}
+
+TEST(MessageQueueTest, PlacesPopInTheOrderTheyWereTakenWhateverOrderTheyAreFilledIn) {
+  MessageQueue queue;
+  MessageQueue::Place first = queue.Reserve();
+  MessageQueue::Place second = queue.Reserve();
+  queue.Push(CreateResultMessage(2, "", 3));  // a place of its own, behind both
+  second.Fill(CreateResultMessage(2, "", 2));
+  EXPECT_EQ(queue.Size(), 2u);
+  EXPECT_EQ(queue.Pop(), nullptr) << "the oldest place still waits";
+  EXPECT_EQ(queue.Size(), 2u) << "and nothing popped";
+  first.Fill(CreateResultMessage(2, "", 1));
+  EXPECT_EQ(PopAll(queue), (std::vector<zvkRequestId>{1, 2, 3}));
+  EXPECT_EQ(queue.Size(), 0u);
+}
+
+TEST(MessageQueueTest, APlaceDroppedUnfilledPopsAsNothingAndHoldsNothingBack) {
+  MessageQueue queue;
+  std::optional<MessageQueue::Place> front(queue.Reserve());
+  std::optional<MessageQueue::Place> middle(queue.Reserve());
+  MessageQueue::Place moved = queue.Reserve();
+  MessageQueue::Place last = std::move(moved);  // a move keeps the place
+  last.Fill(CreateResultMessage(2, "", 3));
+  middle.reset();
+  front->Fill(CreateResultMessage(2, "", 1));
+  EXPECT_EQ(PopAll(queue), (std::vector<zvkRequestId>{1, 3})) << "a withdrawn place between";
+  MessageQueue::Place waiting = queue.Reserve();
+  queue.Push(nullptr);
+  { MessageQueue::Place dropped = std::move(waiting); }
+  EXPECT_EQ(queue.Size(), 1u);
+  EXPECT_EQ(PopAll(queue), (std::vector<zvkRequestId>{0})) << "a withdrawn place in front";
 }
 
 TEST(MessageQueueTest, PushersOnManyThreadsLoseNothing) {
