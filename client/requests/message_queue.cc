@@ -60,9 +60,11 @@ void MessageQueue::Settle() {
     entries_.pop_front();
     ++frontNumber_;
   }
-  size_.store(filled_, std::memory_order_release);
+  // The front first: a thread that sees the new size then sees the front
+  // that goes with it, so that "Size() says n are in" lets n pops succeed.
   frontFilled_.store(!entries_.empty() && entries_.front().state == State::kFilled,
                      std::memory_order_release);
+  size_.store(filled_, std::memory_order_release);
 }
 
 size_t MessageQueue::Size() const { return size_.load(std::memory_order_acquire); }

@@ -60,7 +60,7 @@ class AnswerDeliveryTest : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (queue_.Size() < count) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::yield();
     }
     return true;
   }
@@ -126,14 +126,19 @@ TEST_F(AnswerDeliveryTest, LoginAnswerWithATokenBecomesActiveEvenWhenCancelled) 
   EXPECT_EQ(delivered[1]->GetAccessTokenData()->error, "denied");
 }
 
+// A quarter of a megabyte takes long enough to read into a record that the
+// short answer behind it is read on another worker meanwhile, even on two
+// processors.
+constexpr size_t kLongAnswer = 256 * 1024;
+
 // Answers of very different sizes, handed over back to back, are read into
 // their records on several workers at once; the long ones finish last.
 TEST_F(AnswerDeliveryTest, MessagesPopInTheOrderTheirAnswersWereRead) {
-  constexpr int kAnswers = 400;
+  constexpr int kAnswers = 80;
   std::vector<std::string> answers;
   std::vector<std::uint64_t> expected;
   for (int n = 1; n <= kAnswers; ++n) {
-    answers.push_back(LoginAnswer(n, n % 2 == 1 ? 16384 : 0));
+    answers.push_back(LoginAnswer(n, n % 2 == 1 ? kLongAnswer : 0));
     expected.push_back(static_cast<std::uint64_t>(n));
   }
   Exchange(answers);
@@ -143,11 +148,11 @@ TEST_F(AnswerDeliveryTest, MessagesPopInTheOrderTheirAnswersWereRead) {
 // Two logins back to back, the first with a long answer: whichever record
 // is made last, the second login's token is the one that stays active.
 TEST_F(AnswerDeliveryTest, TheLaterOfTwoLoginsBackToBackKeepsTheActiveToken) {
-  constexpr int kPairs = 150;
+  constexpr int kPairs = 60;
   int earlierActive = 0;
   for (int pair = 0; pair < kPairs; ++pair) {
     const int later = 2 * pair + 2;
-    Exchange({LoginAnswer(later - 1, 16384), LoginAnswer(later)});
+    Exchange({LoginAnswer(later - 1, kLongAnswer), LoginAnswer(later)});
     PopUserIds(2);
     if (slot_.Get()->userId != static_cast<std::uint64_t>(later)) ++earlierActive;
   }
