@@ -43,7 +43,7 @@ zvkRequestId ThreadPoolRequestProcessor::Submit(std::unique_ptr<Request> request
     MutexLock lock(mutex_);
     (oneAtATime ? oneAtATimeQueue_ : readyQueue_)
         .push_back(QueuedRequest{std::move(request), id, oneAtATime, submitted_++});
-    queued_.store(readyQueue_.size() + oneAtATimeQueue_.size(), std::memory_order_release);
+    PublishRunnable();
     // Behind a running one, a one-at-a-time request waits for that one's
     // worker, which looks again as soon as it is done.
     runnable = !oneAtATime || !oneAtATimeRunning_;
@@ -58,7 +58,7 @@ zvkRequestId ThreadPoolRequestProcessor::Submit(std::unique_ptr<Request> request
 }
 
 void ThreadPoolRequestProcessor::SpinBriefly() {
-  if (queued_.load(std::memory_order_acquire) > 0) return;
+  if (runnable_.load(std::memory_order_acquire) > 0) return;
   bool expected = false;
   if (!watching_.compare_exchange_strong(expected, true)) return;  // one watcher is enough
   const auto until = std::chrono::steady_clock::now() + kSpinTime;
@@ -79,8 +79,15 @@ std::deque<ThreadPoolRequestProcessor::QueuedRequest>* ThreadPoolRequestProcesso
   return &readyQueue_;
 }
 
+void ThreadPoolRequestProcessor::PublishRunnable() {
+  const bool oneAtATimeMayRun = !oneAtATimeRunning_ && !oneAtATimeQueue_.empty();
+  runnable_.store(readyQueue_.size() + (oneAtATimeMayRun ? 1 : 0), std::memory_order_release);
+}
+
 bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next, bool finishedOneAtATime) {
-  SpinBriefly();
+  // A worker whose one-at-a-time request just ended does not watch: the next
+  // one of those is its to take.
+  if (!finishedOneAtATime) SpinBriefly();
   bool wakeAnother;
   {
     MutexLock lock(mutex_);
@@ -94,14 +101,14 @@ bool ThreadPoolRequestProcessor::TakeNext(QueuedRequest& next, bool finishedOneA
     next = std::move(queue->front());
     queue->pop_front();
     if (next.oneAtATime) oneAtATimeRunning_ = true;
-    queued_.store(readyQueue_.size() + oneAtATimeQueue_.size(), std::memory_order_release);
+    PublishRunnable();
     // A submission from a worker wakes nobody, trusting that worker to take
-    // it; when it took something else (a one-at-a-time request queued
-    // earlier), another worker must.
+    // it; when it took something else (the next pipe exchange, say),
+    // another worker must: the watcher, when there is one, else a sleeper.
     wakeAnother = NextRunnable() != nullptr;
   }
   // After the unlock, so that the worker woken does not wait for the mutex.
-  if (wakeAnother) wakeUp_.NotifyOne();
+  if (wakeAnother && !watching_.exchange(false)) wakeUp_.NotifyOne();
   return true;
 }
 
@@ -142,7 +149,7 @@ void ThreadPoolRequestProcessor::Shutdown() {
     MutexLock lock(mutex_);
     discarded.swap(readyQueue_);
     discardedOneAtATime.swap(oneAtATimeQueue_);
-    queued_.store(0, std::memory_order_release);
+    runnable_.store(0, std::memory_order_release);
   }
   // Destroyed here, outside the mutex, without running.
 }

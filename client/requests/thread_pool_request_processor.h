@@ -4,9 +4,8 @@
 // Requests run in the order they were submitted, except that requests that
 // run one at a time (RunsOneAtATime) wait while one of them runs, and the
 // others behind them go ahead. The two kinds wait in two FIFO queues, so a
-// worker finds the next request by comparing the two fronts, whatever the
-// number waiting: Submit and the take cost the same with a million pipe
-// exchanges queued as with none.
+// worker finds the next request by comparing the two fronts: Submit and the
+// take cost the same however many pipe exchanges wait.
 //
 // Thread rule: Submit may be called from any thread. A submission from one
 // of the workers wakes nobody: that worker takes the next request as soon as
@@ -46,7 +45,7 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   zvkRequestId Submit(std::unique_ptr<Request> request) override;
 
  private:
-  friend class ThreadPoolRequestProcessorTestPeer;
+  friend class ThreadPoolRequestProcessorTestPeer;  // the tests' view of the state
 
   struct QueuedRequest {
     std::unique_ptr<Request> request;
@@ -62,6 +61,7 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   // The queue whose front is the oldest request that may run now; null when
   // none may.
   std::deque<QueuedRequest>* NextRunnable() ZVK_REQUIRES(mutex_);
+  void PublishRunnable() ZVK_REQUIRES(mutex_);
   void WorkerLoop(int index);
   // Before a worker sleeps, one of them watches the queue for a short while:
   // a request that a game sends right after the last answer then starts
@@ -76,11 +76,15 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   std::uint64_t submitted_ ZVK_GUARDED_BY(mutex_) = 0;                // the next order
   bool stopping_ ZVK_GUARDED_BY(mutex_) = false;
   bool oneAtATimeRunning_ ZVK_GUARDED_BY(mutex_) = false;
-  std::vector<std::thread> workers_;       // touched only by the constructor and Shutdown
-  std::atomic<size_t> queued_{0};          // the two queues' sizes, written under mutex_
+  std::vector<std::thread> workers_;  // touched only by the constructor and Shutdown
+  // How many requests may run now (the watcher's cue), written under mutex_:
+  // pipe exchanges waiting behind a running one do not count, so a worker
+  // watches for the delivery that the running one is about to hand over.
+  std::atomic<size_t> runnable_{0};
   std::atomic<bool> stoppingSeen_{false};  // stopping_, for the watcher without the lock
   // True while one idle worker watches the queue and nobody has handed it a
-  // request yet. A submitter that clears it owns the watcher's attention and
+  // request yet. A submitter, or a worker that leaves a runnable request
+  // behind the one it took, that clears it owns the watcher's attention and
   // wakes nobody; the watcher that clears it itself (time out) goes to sleep
   // through the ordinary wait.
   std::atomic<bool> watching_{false};
