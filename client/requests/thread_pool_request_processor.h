@@ -45,7 +45,9 @@ class ThreadPoolRequestProcessor : public RequestProcessor {
   zvkRequestId Submit(std::unique_ptr<Request> request) override;
 
  private:
-  friend class ThreadPoolRequestProcessorTestPeer;  // the tests' view of the state
+  // Reads whether Shutdown has begun, so that the shutdown test can wait for
+  // it (tests/client/requests/thread_pool_request_processor_test.cc).
+  friend class ThreadPoolRequestProcessorPeer;
 
   struct QueuedRequest {
     std::unique_ptr<Request> request;

@@ -20,7 +20,7 @@
 namespace ZVK::Platform {
 
 // What only the tests read of a pool.
-class ThreadPoolRequestProcessorTestPeer {
+class ThreadPoolRequestProcessorPeer {
  public:
   static bool Stopping(const ThreadPoolRequestProcessor& pool) { return pool.stoppingSeen_.load(); }
 };
@@ -168,7 +168,7 @@ TEST(ThreadPoolTest, ShutdownFinishesRunningRequestsAndDiscardsQueuedOnes) {
   for (int i = 0; i < 13; ++i) pool->Submit(std::make_unique<GateRequest>(shared, i));
   ASSERT_TRUE(WaitFor(shared, [&] { return shared.started.size() == 8; }));
   std::thread stopper([&] { pool->Shutdown(); });
-  while (!ThreadPoolRequestProcessorTestPeer::Stopping(*pool)) std::this_thread::yield();
+  while (!ThreadPoolRequestProcessorPeer::Stopping(*pool)) std::this_thread::yield();
   Open(shared, 8);
   stopper.join();
   std::lock_guard<std::mutex> lock(shared.mutex);
