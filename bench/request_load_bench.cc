@@ -8,10 +8,11 @@
 //       T game threads each make N logins back to back without waiting for
 //       answers; one more thread pops (tests/load/login_burst.h). The time is
 //       from the first call until the last message popped. Counters:
-//         call_mean_us, call_max_us   the time a game thread spends in one
-//                                     zvk_Login (the submission), mean and
-//                                     longest: flat when a call's cost does
-//                                     not depend on what is queued;
+//         call_mean_us, call_p99_us,  the time a game thread spends in one
+//         call_max_us                 zvk_Login (the submission): the mean,
+//                                     the 99th percentile and the longest;
+//                                     flat when a call's cost does not
+//                                     depend on what is queued;
 //         calls_s                     from the first call until the last
 //                                     call returned;
 //         out_of_order                messages that popped right after one
@@ -125,6 +126,7 @@ void LoginBurst(benchmark::State& state, const Game& game, int threads, int logi
     }
     state.SetIterationTime(Number(lines, "pop_seconds"));
     state.counters["call_mean_us"] = Number(lines, "call_mean_us");
+    state.counters["call_p99_us"] = Number(lines, "call_p99_us");
     state.counters["call_max_us"] = Number(lines, "call_max_us");
     state.counters["calls_s"] = Number(lines, "call_seconds");
     state.counters["out_of_order"] = Number(lines, "out_of_order");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/zvk_platform.h"
+#include "tests/load/request_load.h"
 
 namespace ZVK::Load {
 namespace {
@@ -69,8 +70,7 @@ BurstOutcome RunLoginBurst(const BurstOptions& options) {
   struct Calls {
     std::uint64_t made = 0;
     std::uint64_t zeroIds = 0;
-    double sumMicroseconds = 0;
-    double maxMicroseconds = 0;
+    std::vector<double> microseconds;  // one per call
     Clock::time_point lastReturn;
   };
   std::vector<Calls> calls(static_cast<size_t>(options.threads));
@@ -95,15 +95,14 @@ BurstOutcome RunLoginBurst(const BurstOptions& options) {
   for (int t = 0; t < options.threads; ++t) {
     game.emplace_back([&, t] {
       Calls& mine = calls[static_cast<size_t>(t)];
+      mine.microseconds.reserve(static_cast<size_t>(options.loginsPerThread));
       while (!go.load()) std::this_thread::yield();
       for (int i = 0; i < options.loginsPerThread; ++i) {
         const Clock::time_point before = Clock::now();
         const zvkRequestId id = zvk_Login();
         const Clock::time_point after = Clock::now();
-        const double microseconds =
-            std::chrono::duration<double, std::micro>(after - before).count();
-        mine.sumMicroseconds += microseconds;
-        mine.maxMicroseconds = std::max(mine.maxMicroseconds, microseconds);
+        mine.microseconds.push_back(
+            std::chrono::duration<double, std::micro>(after - before).count());
         mine.lastReturn = after;
         ++(id == 0 ? mine.zeroIds : mine.made);
       }
@@ -114,17 +113,19 @@ BurstOutcome RunLoginBurst(const BurstOptions& options) {
   for (std::thread& thread : game) thread.join();
   popper.join();
 
+  std::vector<double> all;
   double sum = 0;
   Clock::time_point lastReturn = first;
   for (const Calls& mine : calls) {
     outcome.made += mine.made;
     outcome.zeroIds += mine.zeroIds;
-    sum += mine.sumMicroseconds;
-    outcome.callMaxMicroseconds = std::max(outcome.callMaxMicroseconds, mine.maxMicroseconds);
+    for (const double microseconds : mine.microseconds) sum += microseconds;
+    all.insert(all.end(), mine.microseconds.begin(), mine.microseconds.end());
     lastReturn = std::max(lastReturn, mine.lastReturn);
   }
-  const std::uint64_t calledAll = outcome.made + outcome.zeroIds;
-  outcome.callMeanMicroseconds = calledAll == 0 ? 0 : sum / static_cast<double>(calledAll);
+  outcome.callMeanMicroseconds = all.empty() ? 0 : sum / static_cast<double>(all.size());
+  outcome.callP99Microseconds = Percentile(all, 0.99);
+  outcome.callMaxMicroseconds = Percentile(all, 1.0);
   outcome.callSeconds = Seconds(lastReturn - first);
   outcome.popSeconds = Seconds(std::max(lastPop, first) - first);
   outcome.latestTokenActive = !latest.token.empty() && ActiveToken() == latest.token;
@@ -165,11 +166,12 @@ std::string DescribeBurst(const BurstOutcome& outcome) {
       << "popped=" << outcome.popped << '\n'
       << "out_of_order=" << outcome.outOfOrder << '\n'
       << "latest_token_active=" << (outcome.latestTokenActive ? 1 : 0) << '\n';
-  char figures[192];
+  char figures[256];
   std::snprintf(figures, sizeof(figures),
-                "call_seconds=%.6f\npop_seconds=%.6f\ncall_mean_us=%.3f\ncall_max_us=%.1f\n",
+                "call_seconds=%.6f\npop_seconds=%.6f\ncall_mean_us=%.3f\ncall_p99_us=%.3f\n"
+                "call_max_us=%.1f\n",
                 outcome.callSeconds, outcome.popSeconds, outcome.callMeanMicroseconds,
-                outcome.callMaxMicroseconds);
+                outcome.callP99Microseconds, outcome.callMaxMicroseconds);
   out << figures;
   return out.str();
 }

@@ -34,9 +34,10 @@ struct BurstOutcome {
   std::uint64_t popped = 0;      // login messages popped
   std::uint64_t outOfOrder = 0;  // messages that popped right after one of a later answer
   bool latestTokenActive = false;
-  double callSeconds = 0;  // from the first call until the last call returned
-  double popSeconds = 0;   // from the first call until the last message popped
-  double callMeanMicroseconds = 0;
+  double callSeconds = 0;           // from the first call until the last call returned
+  double popSeconds = 0;            // from the first call until the last message popped
+  double callMeanMicroseconds = 0;  // the time a game thread spent in one call
+  double callP99Microseconds = 0;
   double callMaxMicroseconds = 0;
 };
 
