@@ -28,11 +28,9 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
   const std::vector<Case> cases = {
       {{},
        "zvk_host: no game to start: give GAME (and its arguments), or --wait to start it "
-       "yourself (--help explains)"},
-      {{"--frobnicate", "game"},
-       "zvk_host: unknown option '--frobnicate' (--help explains the "
-       "options)"},
-      {{"--pipe"}, "zvk_host: --pipe: 1 required NAME missing (--help explains the options)"},
+       "yourself (see --help)"},
+      {{"--frobnicate", "game"}, "zvk_host: unknown option '--frobnicate' (see --help)"},
+      {{"--pipe"}, "zvk_host: --pipe: 1 required NAME missing (see --help)"},
       {{"--pipe", "a/b", ScriptedGamePath()},
        "zvk_host: --pipe 'a/b': a pipe name must not be empty or hold '\\' or '/'"},
       {{"--scenario", bad, ScriptedGamePath()},
@@ -45,8 +43,8 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
            "elements, cancelled, error, delay_ms, close, never_answer)"},
       {{"--check-scenario", broken},
        "zvk_host: " + broken +
-           ":1:13: not valid JSON: syntax error while parsing object - "
-           "unexpected end of input; expected '}'"},
+           ":1:13: not valid JSON: expected ',' or '}' in an object, found the end of the "
+           "text"},
       {{"--check-scenario", good, ScriptedGamePath()},
        "zvk_host: --check-scenario only checks a file; it takes no game and no other options"},
       {{"--transcript", transcript, Os::ExecutableDirectory() + "no-such-game"},

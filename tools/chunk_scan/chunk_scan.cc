@@ -6,7 +6,6 @@
 // with InitializeWithChunks, and the targets are scanned with ChunksInFile,
 // a folder's files on a pool of threads. --help explains every option, the
 // output and the exit statuses.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -22,13 +21,14 @@
 #include "tools/chunk_scan/chunk_list.h"
 #include "tools/chunk_scan/file_scan.h"
 #include "tools/chunk_scan/progress_meter.h"
+#include "tools/common/tool_command_line.h"
 
 namespace {
 
 using namespace ZVK::Tools;
+using ZVK::Tools::kExitUsage;
 
 constexpr int kExitUnreadable = 1;
-constexpr int kExitUsage = 2;
 constexpr int kExitMalformedTable = 3;
 
 constexpr char kFooter[] = R"(Output:
@@ -91,18 +91,11 @@ void Fail(const std::string& message) { std::fprintf(stderr, "chunk-scan: %s\n",
 
 // -1 when the options are good, else the exit status.
 int ParseOptions(int argc, char** argv, Options* options) {
-  CLI::App app(
-      "Finds known chunks in a file, or in every file under a folder, with "
-      "SolsticeNative's rolling chunk scan.",
-      "chunk-scan");
+  ToolCommandLine commandLine("chunk-scan",
+                              "Finds known chunks in a file, or in every file under a folder, with "
+                              "SolsticeNative's rolling chunk scan.");
+  CLI::App& app = commandLine.app();
   app.footer(kFooter);
-  app.set_version_flag("--version",
-                       "chunk-scan " + std::to_string(ZVK_PLATFORM_VERSION_MAJOR) + "." +
-                           std::to_string(ZVK_PLATFORM_VERSION_MINOR) + "." +
-                           std::to_string(ZVK_PLATFORM_VERSION_PATCH),
-                       "Print the kit's version and exit");
-  // Paths such as /home/x are arguments, never options, on Windows too.
-  app.allow_windows_style_options(false);
   app.add_option("SOURCE", options->source,
                  "The basis file, cut into chunks of the block size and a short last one; "
                  "with --table, a table file")
@@ -127,18 +120,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
                  "Threads that scan a folder's files at once; default: the number of cores")
       ->type_name("N")
       ->check(CLI::Range(1u, 1024u));
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::printf("%s", app.help().c_str());
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    Fail(std::string(error.what()) + " (see --help)");
-    return kExitUsage;
-  }
+  if (const auto status = commandLine.Parse(argc, argv)) return *status;
   if (!options->blockSizeText.empty() &&
       !ParseBlockSize(options->blockSizeText, &options->blockSize)) {
     Fail("bad block size '" + options->blockSizeText +

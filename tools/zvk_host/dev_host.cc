@@ -88,7 +88,7 @@ void DevHost::ServeGame() {
       return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - received)
           .count();
     };
-    const auto action = scripted != nullptr ? scripted->action : ScriptedAnswer::Action::kAnswer;
+    const auto action = scripted != nullptr ? scripted->action() : ScriptedAnswer::Action::kAnswer;
     if (action == ScriptedAnswer::Action::kClose) {
       report_.Closed(seq, *kind, elapsedMs());
       return;  // the caller drops the connection; the game may connect again
