@@ -240,7 +240,21 @@ TEST(DevHostTest, ExitsWithTheGamesStatusAndPassesItsArgumentsAndAppRequestIds) 
   // "--" ends the host's options.
   const ChildOutput out = RunScripted("", {"--exit", "7", "login"}, {"--quiet", "--"});
   EXPECT_EQ(out.exitCode, 7) << out.text;
-  EXPECT_NE(out.text.find("  game exit status 7"), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find("  game exit status 7\n"), std::string::npos) << out.text;
+
+  // A Windows failure status is named beside its number. (On Linux an exit
+  // status holds 8 bits, and the game's ends as its low byte.)
+  const ChildOutput missingDll = RunScripted("", {"--exit", "-1073741515"}, {"--quiet"});
+  if (missingDll.exitCode == -1073741515) {
+    EXPECT_NE(missingDll.text.find("  game exit status -1073741515 (0xC0000135: a DLL that the "
+                                   "program needs was not found)"),
+              std::string::npos)
+        << missingDll.text;
+  } else {
+    EXPECT_EQ(missingDll.exitCode, 0x35) << missingDll.text;
+    EXPECT_NE(missingDll.text.find("  game exit status 53\n"), std::string::npos)
+        << missingDll.text;
+  }
 
   // The sample game prints the ids it was started with.
   const HostRun sample =

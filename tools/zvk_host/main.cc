@@ -15,12 +15,12 @@
 
 #include "os/named_pipe.h"
 #include "os/system_error_codes.h"
+#include "os/system_error_text.h"
 #include "tools/common/tool_command_line.h"
 #include "tools/platform_host/platform_host.h"
 #include "tools/zvk_host/dev_host.h"
 #include "tools/zvk_host/scenario.h"
 #include "tools/zvk_host/session_report.h"
-#include "tools/zvk_host/system_error_text.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ std::optional<int> OpenSession(const Options& options, const Messages& messages,
                        code == ZVK::Os::kErrorAccessDenied || code == ZVK::Os::kErrorPipeBusy;
     return messages.Fail("cannot serve the pipe '" + options.pipe + "'" +
                          (inUse ? ": the name is already in use" : "") + " (" +
-                         ZVK::Host::SystemErrorText(code) + ")");
+                         ZVK::Os::DescribeSystemError(code) + ")");
   }
   session->report = std::make_unique<ZVK::Host::SessionReport>(stdout, options.quiet);
   if (!options.transcript.empty()) {
@@ -185,7 +185,7 @@ int RunGame(const Options& options, Session& session, const Messages& messages) 
   } catch (const ZVK::Host::HostError& e) {
     report.DiscardTranscript();
     return messages.Fail("cannot start the game '" + launch.program + "' (" +
-                         ZVK::Host::SystemErrorText(e.systemError()) + ")");
+                         ZVK::Os::DescribeSystemError(e.systemError()) + ")");
   }
   report.Note("serving pipe '" + session.host->pipeName() + "'");
   report.Note("started " + CommandLine(launch.program, shown));

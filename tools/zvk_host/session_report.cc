@@ -5,6 +5,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "os/system_error_text.h"
+
 namespace ZVK::Host {
 namespace {
 
@@ -213,7 +215,9 @@ void SessionReport::Summary(std::optional<int> gameStatus) {
     std::fprintf(out_, "  longest answer  %s ms (%s)\n", Fixed(longestMs_, 1).c_str(),
                  longestWhat_.c_str());
   }
-  if (gameStatus) std::fprintf(out_, "  game exit status %d\n", *gameStatus);
+  if (gameStatus) {
+    std::fprintf(out_, "  game exit status %s\n", Os::DescribeExitStatus(*gameStatus).c_str());
+  }
   std::fflush(out_);
   Json summary = {{"t", SecondsSinceStart()},
                   {"event", "summary"},
@@ -225,6 +229,9 @@ void SessionReport::Summary(std::optional<int> gameStatus) {
                   {"unrecognised", unrecognised_}};
   summary["longest_answer_ms"] = longestMs_ >= 0 ? Json(longestMs_) : Json(nullptr);
   summary["game_exit_status"] = gameStatus ? Json(*gameStatus) : Json(nullptr);
+  const char* meaning = gameStatus ? Os::ExitStatusWords(static_cast<std::uint32_t>(*gameStatus))
+                                   : nullptr;
+  if (meaning != nullptr) summary["game_exit_meaning"] = meaning;
   Transcript(Line(summary));
 }
 
