@@ -16,6 +16,7 @@
 #include "os/named_pipe.h"
 #include "os/system_error_codes.h"
 #include "os/system_error_text.h"
+#include "os/terminal.h"
 #include "tools/common/tool_command_line.h"
 #include "tools/platform_host/platform_host.h"
 #include "tools/zvk_host/dev_host.h"
@@ -33,14 +34,17 @@ struct Options {
   std::string scenario;
   std::string checkScenario;
   bool quiet = false;
+  bool hostArgumentsFirst = false;
   std::string transcript;
   std::vector<std::string> game;  // the program, then its own arguments
 };
 
 const char kDescription[] =
     "The development host. Stands in for the platform's launcher so that a game can be\n"
-    "run and tried without it: serves the pipe, starts GAME with \"/pn NAME\", answers\n"
-    "each request and prints it as it happens; exits with GAME's exit status.";
+    "run and tried without it: serves the pipe, starts GAME with \"/pn NAME\" after its\n"
+    "arguments, answers each request and prints it as it happens; exits with GAME's exit\n"
+    "status. GAME without a directory is looked for in PATH, as a shell does, so a game\n"
+    "run by another program starts as \"zvk_host mono game.exe\".";
 
 // CLI11's usage line knows nothing of GAME, which is not an option.
 class HelpFormatter : public CLI::Formatter {
@@ -54,6 +58,14 @@ class HelpFormatter : public CLI::Formatter {
 
 std::string Footer() {
   return ZVK::Host::ScenarioHelp() +
+         "Requests: a document the host does not know is answered with an Error element.\n"
+         "One longer than " +
+         std::to_string(ZVK::Host::PlatformHost::kMaxRequestBytes) +
+         " bytes (1 MiB) or nested more than " + std::to_string(ZVK::Host::kMaxRequestDepth) +
+         " elements deep is refused:\n"
+         "shown, counted and not answered; serving goes on. The game's bytes are shown\n"
+         "with control bytes escaped (\\xHH). When standard output goes away (a pipe whose\n"
+         "reader quit), the host stops printing and serves the game until it ends.\n"
          "Exit status: the game's; 2 for bad input (nothing is left running).\n";
 }
 
@@ -104,6 +116,16 @@ struct Session {
   std::unique_ptr<ZVK::Host::PlatformHost> host;
   std::unique_ptr<ZVK::Host::SessionReport> report;
   std::vector<std::string> hostArguments;  // "/pn NAME" and "/app_request_ids IDS"
+
+  // The game's command line after the program: its own arguments with the
+  // host's before or after them.
+  std::vector<std::string> GameArguments(const Options& options,
+                                         const std::vector<std::string>& own) const {
+    std::vector<std::string> all = own;
+    all.insert(options.hostArgumentsFirst ? all.begin() : all.end(), hostArguments.begin(),
+               hostArguments.end());
+    return all;
+  }
 };
 
 // Reads the scenario, serves the pipe and opens the transcript; the exit
@@ -153,12 +175,13 @@ std::optional<int> OpenSession(const Options& options, const Messages& messages,
 // --wait: serves a game that a person starts, until it closes the pipe.
 int RunWaiting(const Options& options, Session& session) {
   ZVK::Host::SessionReport& report = *session.report;
-  std::vector<std::string> arguments = session.hostArguments;
   std::string program = "GAME";
+  std::vector<std::string> own;
   if (!options.game.empty()) {
     program = options.game.front();
-    arguments.insert(arguments.end(), options.game.begin() + 1, options.game.end());
+    own.assign(options.game.begin() + 1, options.game.end());
   }
+  const std::vector<std::string> arguments = session.GameArguments(options, own);
   report.Always("serving pipe '" + session.host->pipeName() + "'");
   report.Always("start the game with: " + CommandLine(program, arguments));
   report.Always("waiting for the game; the host ends when the game closes the pipe");
@@ -177,8 +200,9 @@ int RunGame(const Options& options, Session& session, const Messages& messages) 
   launch.program = options.game.front();
   launch.arguments.assign(options.game.begin() + 1, options.game.end());
   launch.appRequestIds = options.appRequestIds;
-  std::vector<std::string> shown = session.hostArguments;
-  shown.insert(shown.end(), launch.arguments.begin(), launch.arguments.end());
+  launch.hostArguments = options.hostArgumentsFirst ? ZVK::Host::GameLaunch::HostArguments::kFirst
+                                                    : ZVK::Host::GameLaunch::HostArguments::kLast;
+  const std::vector<std::string> shown = session.GameArguments(options, launch.arguments);
   std::unique_ptr<ZVK::Os::ChildProcess> game;
   try {
     game = session.host->StartGame(launch);
@@ -201,6 +225,9 @@ int RunGame(const Options& options, Session& session, const Messages& messages) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output piped into a program that quits must not end the host and leave
+  // the game without one: the report stops printing and serving goes on.
+  ZVK::Os::KeepRunningWhenOutputCloses();
   Options options;
   ZVK::Tools::ToolCommandLine commandLine("zvk_host", kDescription);
   const Messages messages(commandLine);
@@ -228,6 +255,9 @@ int main(int argc, char** argv) {
                                "Only check the scenario FILE: print its first\nfault as "
                                "FILE:LINE:COLUMN: what; exit 0 or 2")
                     ->type_name("FILE");
+  app.add_flag("--host-args-first", options.hostArgumentsFirst,
+               "Put \"/pn NAME\" (and \"/app_request_ids IDS\")\nbefore GAME-ARGUMENTS, not "
+               "after them");
   app.add_flag("--quiet", options.quiet, "Print only the summary (and errors)");
   app.add_option("--transcript", options.transcript,
                  "Also write every request and answer to FILE,\none JSON object a line")
