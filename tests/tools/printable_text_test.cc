@@ -33,6 +33,24 @@ TEST(PrintableTextTest, ControlBytesAndBrokenUtf8AreEscapedTheRestStays) {
   }
 }
 
+TEST(PrintableTextTest, AFieldIsQuotedOnlyWhenItMustBe) {
+  struct Case {
+    std::string bytes;
+    std::string field;
+  };
+  const Case cases[] = {
+      {"/games/save 1.dat", "/games/save 1.dat"},
+      {"C:\\Games\\save.dat", "C:\\Games\\save.dat"},  // backslashes alone stay readable
+      {"/a/\"b\"", "/a/\"b\""},                        // a quote inside, not at the start
+      {"\"b\"", "\"\\\"b\\\"\""},                      // a quote at the start is quoted
+      {"two\nlines", "\"two\\nlines\""},
+      {"caf\xE9", "\"caf\\xE9\""},
+      {"back\\slash\tand tab", "\"back\\\\slash\\tand tab\""},  // quoted: every escape is ours
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LineField(c.bytes), c.field) << c.field;
+}
+
 TEST(PrintableTextTest, TheCaretStandsUnderTheCharacterAtTheOffset) {
   struct Case {
     std::string text;

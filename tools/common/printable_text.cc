@@ -87,6 +87,33 @@ bool IsPrintableText(std::string_view bytes) {
   return true;
 }
 
+std::string LineField(std::string_view bytes) {
+  bool plain = bytes.empty() || bytes[0] != '"';
+  for (std::size_t at = 0; plain && at < bytes.size();) {
+    const char c = bytes[at];
+    if (c == '\\') {
+      ++at;
+      continue;
+    }
+    if (c == '\t' || c == '\n' || c == '\r') plain = false;
+    const std::size_t taken = AppendPrintable(bytes, at, nullptr);
+    const unsigned char first = static_cast<unsigned char>(c);
+    if (taken == 1 && (first < 0x20 || first >= 0x7F)) plain = false;
+    at += taken;
+  }
+  if (plain) return std::string(bytes);
+  std::string quoted = "\"";
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (bytes[at] == '"') {
+      quoted += "\\\"";
+      ++at;
+    } else {
+      at += AppendPrintable(bytes, at, &quoted);
+    }
+  }
+  return quoted + "\"";
+}
+
 std::string LineWithCaret(const std::string& text, std::size_t offset) {
   offset = std::min(offset, text.size());
   std::size_t begin = 0;  // of the line that holds the offset

@@ -23,6 +23,14 @@ std::string PrintableText(std::string_view bytes);
 // True when PrintableText(bytes) would be `bytes` itself.
 bool IsPrintableText(std::string_view bytes);
 
+// `bytes` as one field of a line, such as a file name at the end of a line
+// of output: as they are when PrintableText leaves them alone but for
+// backslashes (a Windows path stays readable) and they do not begin with
+// '"'; otherwise in double quotes, with '"' written as \" and the rest as
+// PrintableText writes it. So every field is one line, and a quoted field
+// tells the bytes apart exactly.
+std::string LineField(std::string_view bytes);
+
 // Two lines that show where byte `offset` of `text` stands: the line that
 // holds it (as printable text, cut to about 80 characters around the
 // offset, "..." marking a cut) and under it a caret at the offset's
