@@ -84,6 +84,8 @@ TEST(ScenarioTest, InvalidScenariosAreReportedWithLineColumnAndWhat) {
        "s.json:1:33: the key 'A' is given twice in one object (first at line 1, column 25)"},
       // Nested deeper than the bound, and bytes that cannot be shown as they are.
       {deep.c_str(), "s.json:1:17: lists and objects are nested more than 16 deep"},
+      {"{\"\\\x1b\": {}}",
+       "s.json:1:4: not valid JSON: an unknown escape: '\\' followed by the byte 0x1B"},
       {"{\"\\u001b[2J\": {}}",
        "s.json:1:2: unknown request kind '\\x1B[2J' (known: login, feed_share, purchase, "
        "pay_premium, app_request, app_request_send, app_event, ember_token; and "

@@ -282,7 +282,7 @@ class Reader {
           Advance();
           continue;
         }
-        if (e != 'u') Fail("an unknown escape '\\" + std::string(1, e) + "'");
+        if (e != 'u') Fail("an unknown escape: '\\' followed by " + Found());
         const TextPosition escape = here_;
         Advance();
         unsigned code = Hex4();
