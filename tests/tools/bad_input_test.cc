@@ -152,7 +152,7 @@ class HostileGameTest : public ::testing::Test {
     int status = -1;
     EXPECT_TRUE(host_->Wait(60000, &status));
     EXPECT_EQ(status, 0);
-    return ReadFile(files_.stdoutPath);
+    return UnixLineEnds(ReadFile(files_.stdoutPath));
   }
 
   Os::ChildProcessOptions files_;

@@ -46,7 +46,8 @@ ToolRun RunTool(const std::vector<std::string>& arguments,
   ToolRun run;
   const ChildOutput output = RunProbe(all, program, &run.err, 300000);
   run.status = output.exitCode;
-  run.out = output.text;
+  run.out = UnixLineEnds(output.text);
+  run.err = UnixLineEnds(run.err);
   return run;
 }
 
@@ -327,10 +328,13 @@ TEST_F(ChunkScanToolTest, AFolderOfManyEmptyFiles) {
             "0 e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855 0\n");
   const ToolRun withEmpty = RunTool({"-b", "1000", "--table", table, Folder()});
   ASSERT_EQ(withEmpty.status, 0) << Text(withEmpty);
-  EXPECT_NE(
-      withEmpty.out.find("             0              0        1  " + Path("folder/empty.txt")),
-      std::string::npos)
-      << withEmpty.out;
+  // Found in the empty file, and at the end of the one whose last bytes
+  // match nothing.
+  for (const std::string& line :
+       {"             0              0        1  " + (dir_ / "folder" / "empty.txt").string(),
+        "             0          10004        1  " + (dir_ / "folder" / "copy.txt").string()}) {
+    EXPECT_NE(withEmpty.out.find(line), std::string::npos) << line << "\n" << withEmpty.out;
+  }
 }
 
 }  // namespace

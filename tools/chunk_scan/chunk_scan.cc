@@ -39,10 +39,11 @@ constexpr char kFooter[] = R"(Output:
   A TARGET folder: one line per file with the bytes found (the lengths of the
   chunks found), the bytes not found and the number of chunks found, in path
   order, then a summary of the whole run. An empty file is listed like any
-  other, with 0 bytes found, 0 not found and 0 chunks (1 chunk when the table
-  holds the empty chunk, of length 0, which SolsticeNative finds once in
-  every empty file); a folder of nothing but empty files gives one such line
-  per file and a summary with 0 bytes.
+  other, with 0 bytes found, 0 not found and 0 chunks; a folder of nothing
+  but empty files gives one such line per file and a summary with 0 bytes.
+  (A table's empty chunk, of length 0, counts as 1 chunk of 0 bytes where
+  SolsticeNative finds it: in every empty file, and at the end of a file
+  whose last bytes match nothing.)
   File names are printed as they are when they are printable; a name that
   holds a line break, another control character or bytes that are not UTF-8,
   or that begins with '"', is printed in double quotes with those bytes
