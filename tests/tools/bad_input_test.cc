@@ -22,6 +22,8 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
   const std::string bad = WriteTempFile("zvk-bad", "{\n  \"login\": {\"dealy_ms\": 1}\n}");
   const std::string broken = WriteTempFile("zvk-broken", "{\"login\": {}");
   const std::string good = WriteTempFile("zvk-good", "{\"description\": \"fine\"}");
+  const std::string twice =
+      WriteTempFile("zvk-twice", "{\"login\": {},\n \"login\": {\"cancelled\": true}}");
   const std::string transcript = TempPath("zvk-not-written");
   struct Case {
     std::vector<std::string> arguments;
@@ -43,6 +45,9 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
        "zvk_host: " + bad +
            ":2:13: unknown field 'dealy_ms' in an answer for 'login' (known: "
            "elements, cancelled, error, delay_ms, close, never_answer)"},
+      {{"--scenario", twice, ScriptedGamePath()},
+       "zvk_host: " + twice +
+           ":2:2: the key 'login' is given twice in one object (first at line 1, column 2)"},
       {{"--check-scenario", broken},
        "zvk_host: " + broken +
            ":1:13: not valid JSON: expected ',' or '}' in an object, found the end of the "
@@ -78,7 +83,7 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
         << run.errors;
     EXPECT_EQ(run.output, "");
   }
-  for (const std::string& file : {bad, broken, good}) std::remove(file.c_str());
+  for (const std::string& file : {bad, broken, good, twice}) std::remove(file.c_str());
 }
 
 TEST(DevHostBadInputTest, APipeNameInUseIsRefusedBeforeTheGameStarts) {
