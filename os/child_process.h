@@ -22,6 +22,19 @@ struct ChildProcessOptions {
   std::string workingDirectory;
 };
 
+// The file that a shell would start for the command `program`, or empty when
+// there is none (*error then holds kErrorFileNotFound, or kErrorAccessDenied
+// when only files that may not be run have that name).
+//   Linux: a name holding '/' is used as it is; any other is looked for in
+//   each directory of PATH in turn (an empty entry is the current
+//   directory), and the first executable regular file of that name wins.
+//   Windows: a name holding '\\', '/' or ':' is used as it is; any other
+//   is looked for in the current directory and then in each directory of
+//   PATH. In each place the name itself is tried when it has an extension,
+//   then the name with each extension of PATHEXT (".COM;.EXE;.BAT;.CMD"
+//   when unset); the first file that exists wins.
+std::string FindProgram(const std::string& program, std::uint32_t* error);
+
 class ChildProcess {
  public:
   // Starts `program` with `arguments` (UTF-8; argument 0, the program name,
@@ -29,6 +42,10 @@ class ChildProcess {
   // arguments are joined into one command line by JoinWindowsCommandLine, so
   // the child's CommandLineToArgvW gives them back unchanged. On failure
   // returns null and stores a Windows system error code in *error.
+  //
+  // A `program` without a directory is looked for as a shell looks for a
+  // command (FindProgram). The child starts with the default action of every
+  // signal that its parent may have ignored for itself (SIGPIPE on Linux).
   static std::unique_ptr<ChildProcess> Start(const std::string& program,
                                              const std::vector<std::string>& arguments,
                                              const ChildProcessOptions& options,

@@ -11,6 +11,7 @@ namespace ZVK::Os {
 
 inline constexpr std::uint32_t kErrorSuccess = 0;
 inline constexpr std::uint32_t kErrorFileNotFound = 2;  // no pipe of that name
+inline constexpr std::uint32_t kErrorPathNotFound = 3;  // a folder of the path is missing
 inline constexpr std::uint32_t kErrorAccessDenied = 5;  // refused, or a peer of another user
 inline constexpr std::uint32_t kErrorNotEnoughMemory = 8;
 inline constexpr std::uint32_t kErrorGenFailure = 31;  // any other failure of the system
@@ -21,9 +22,10 @@ inline constexpr std::uint32_t kErrorInvalidName =
 inline constexpr std::uint32_t kErrorFilenameTooLong =
     206;  // a pipe path too long for the platform
 inline constexpr std::uint32_t kErrorAlreadyExists =
-    183;                                              // a pipe server of that name already runs
-inline constexpr std::uint32_t kErrorPipeBusy = 231;  // the single instance has its client
-inline constexpr std::uint32_t kErrorNoData = 232;    // writing to a pipe that is being closed
+    183;                                                  // a pipe server of that name already runs
+inline constexpr std::uint32_t kErrorBadExeFormat = 193;  // a program start of a file that is none
+inline constexpr std::uint32_t kErrorPipeBusy = 231;      // the single instance has its client
+inline constexpr std::uint32_t kErrorNoData = 232;        // writing to a pipe that is being closed
 inline constexpr std::uint32_t kErrorPipeNotConnected = 233;
 inline constexpr std::uint32_t kErrorWaitTimeout = 258;
 inline constexpr std::uint32_t kErrorOperationAborted = 995;  // interrupted by another thread

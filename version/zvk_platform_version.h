@@ -14,4 +14,13 @@
 #define ZVK_PLATFORM_VERSION_MINOR 0
 #define ZVK_PLATFORM_VERSION_PATCH 0
 
+/* The same three numbers as one text, "1.0.0": what the tools' --version
+ * prints. Made from the numbers above, so it cannot disagree with them. */
+#define ZVK_PLATFORM_VERSION_JOIN_(major, minor, patch) #major "." #minor "." #patch
+#define ZVK_PLATFORM_VERSION_JOIN(major, minor, patch) \
+  ZVK_PLATFORM_VERSION_JOIN_(major, minor, patch)
+#define ZVK_PLATFORM_VERSION_STRING                                                 \
+  ZVK_PLATFORM_VERSION_JOIN(ZVK_PLATFORM_VERSION_MAJOR, ZVK_PLATFORM_VERSION_MINOR, \
+                            ZVK_PLATFORM_VERSION_PATCH)
+
 #endif /* ZVK_PLATFORM_VERSION_H */

@@ -1,8 +1,12 @@
 // Win32 backend of child processes: CreateProcessW with a command line that
-// CommandLineToArgvW splits back into the given arguments.
+// CommandLineToArgvW splits back into the given arguments, and the search of
+// the command prompt for a program named without a directory.
 #include "os/child_process.h"
 
 #include <windows.h>
+
+#include <string>
+#include <vector>
 
 #include "os/command_line.h"
 #include "os/common/store.h"
@@ -21,7 +25,67 @@ HANDLE OpenInheritable(const std::string& path) {
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+// The value of an environment variable, or empty.
+std::wstring Environment(const wchar_t* name) {
+  const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+  if (length == 0) return std::wstring();
+  std::wstring value(length, L'\0');
+  const DWORD written = GetEnvironmentVariableW(name, value.data(), length);
+  value.resize(written < length ? written : 0);
+  return value;
+}
+
+// `list` split at ';', each part without surrounding quotes; empty parts
+// are left out.
+std::vector<std::wstring> SplitList(const std::wstring& list) {
+  std::vector<std::wstring> parts;
+  size_t begin = 0;
+  while (begin <= list.size()) {
+    size_t end = list.find(L';', begin);
+    if (end == std::wstring::npos) end = list.size();
+    std::wstring part = list.substr(begin, end - begin);
+    if (part.size() >= 2 && part.front() == L'"' && part.back() == L'"') {
+      part = part.substr(1, part.size() - 2);
+    }
+    if (!part.empty()) parts.push_back(part);
+    begin = end + 1;
+  }
+  return parts;
+}
+
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
+
+std::string FindProgram(const std::string& program, std::uint32_t* error) {
+  if (program.find_first_of("\\/:") != std::string::npos) return program;
+  if (program.empty()) {
+    Store(error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    return std::string();
+  }
+  const std::wstring name = Win32::WideFromUtf8(program);
+  std::vector<std::wstring> directories{L"."};
+  for (std::wstring& directory : SplitList(Environment(L"PATH"))) {
+    directories.push_back(std::move(directory));
+  }
+  std::wstring extensions = Environment(L"PATHEXT");
+  if (extensions.empty()) extensions = L".COM;.EXE;.BAT;.CMD";
+  const bool hasExtension = name.find(L'.') != std::wstring::npos;
+  for (const std::wstring& directory : directories) {
+    std::wstring stem = directory;
+    if (stem.back() != L'\\' && stem.back() != L'/') stem += L'\\';
+    stem += name;
+    if (hasExtension && IsFile(stem)) return Win32::Utf8FromWide(stem);
+    for (const std::wstring& extension : SplitList(extensions)) {
+      if (IsFile(stem + extension)) return Win32::Utf8FromWide(stem + extension);
+    }
+  }
+  Store(error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  return std::string();
+}
 
 struct ChildProcess::State {
   PROCESS_INFORMATION info{};
@@ -37,6 +101,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
                                                   const std::vector<std::string>& arguments,
                                                   const ChildProcessOptions& options,
                                                   std::uint32_t* error) {
+  const std::string file = FindProgram(program, error);
+  if (file.empty()) return nullptr;
   std::vector<std::u16string> all{Utf16FromUtf8(program)};
   for (const std::string& argument : arguments) all.push_back(Utf16FromUtf8(argument));
   std::u16string line = JoinWindowsCommandLine(all);
@@ -55,7 +121,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program,
     startup.hStdError = err != nullptr ? err : GetStdHandle(STD_ERROR_HANDLE);
   }
   auto state = std::make_unique<State>();
-  const std::wstring application = Win32::WideFromUtf8(program);
+  const std::wstring application = Win32::WideFromUtf8(file);
   const std::wstring directory = Win32::WideFromUtf8(options.workingDirectory);
   // ERROR_INTERNAL_ERROR is what Wine reports now and then when the new
   // process does not come up (seen under parallel test load); a later

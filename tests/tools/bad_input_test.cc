@@ -1,6 +1,8 @@
 // Every bad input of the development host: a clear message on standard
-// error, exit status 2, and nothing left running or written. A request it
-// does not recognise is shown, counted and not answered, and serving goes on.
+// error, exit status 2, and nothing left running or written. What a hostile
+// or mistaken game writes: a document the host does not know gets an error
+// answer, one too long or too deep is refused, the game's bytes are printed
+// escaped, and serving goes on.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +22,8 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
   const std::string bad = WriteTempFile("zvk-bad", "{\n  \"login\": {\"dealy_ms\": 1}\n}");
   const std::string broken = WriteTempFile("zvk-broken", "{\"login\": {}");
   const std::string good = WriteTempFile("zvk-good", "{\"description\": \"fine\"}");
+  const std::string twice =
+      WriteTempFile("zvk-twice", "{\"login\": {},\n \"login\": {\"cancelled\": true}}");
   const std::string transcript = TempPath("zvk-not-written");
   struct Case {
     std::vector<std::string> arguments;
@@ -28,11 +32,9 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
   const std::vector<Case> cases = {
       {{},
        "zvk_host: no game to start: give GAME (and its arguments), or --wait to start it "
-       "yourself (--help explains)"},
-      {{"--frobnicate", "game"},
-       "zvk_host: unknown option '--frobnicate' (--help explains the "
-       "options)"},
-      {{"--pipe"}, "zvk_host: --pipe: 1 required NAME missing (--help explains the options)"},
+       "yourself (see --help)"},
+      {{"--frobnicate", "game"}, "zvk_host: unknown option '--frobnicate' (see --help)"},
+      {{"--pipe"}, "zvk_host: --pipe: 1 required NAME missing (see --help)"},
       {{"--pipe", "a/b", ScriptedGamePath()},
        "zvk_host: --pipe 'a/b': a pipe name must not be empty or hold '\\' or '/'"},
       {{"--scenario", bad, ScriptedGamePath()},
@@ -43,10 +45,13 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
        "zvk_host: " + bad +
            ":2:13: unknown field 'dealy_ms' in an answer for 'login' (known: "
            "elements, cancelled, error, delay_ms, close, never_answer)"},
+      {{"--scenario", twice, ScriptedGamePath()},
+       "zvk_host: " + twice +
+           ":2:2: the key 'login' is given twice in one object (first at line 1, column 2)"},
       {{"--check-scenario", broken},
        "zvk_host: " + broken +
-           ":1:13: not valid JSON: syntax error while parsing object - "
-           "unexpected end of input; expected '}'"},
+           ":1:13: not valid JSON: expected ',' or '}' in an object, found the end of the "
+           "text"},
       {{"--check-scenario", good, ScriptedGamePath()},
        "zvk_host: --check-scenario only checks a file; it takes no game and no other options"},
       {{"--transcript", transcript, Os::ExecutableDirectory() + "no-such-game"},
@@ -78,7 +83,7 @@ TEST(DevHostBadInputTest, BadOptionsScenariosAndGamesExitWith2AndSayWhy) {
         << run.errors;
     EXPECT_EQ(run.output, "");
   }
-  for (const std::string& file : {bad, broken, good}) std::remove(file.c_str());
+  for (const std::string& file : {bad, broken, good, twice}) std::remove(file.c_str());
 }
 
 TEST(DevHostBadInputTest, APipeNameInUseIsRefusedBeforeTheGameStarts) {
@@ -109,46 +114,125 @@ std::string ServedPipe(const std::string& path) {
   return "";
 }
 
-TEST(DevHostBadInputTest, AnUnrecognisedRequestIsShownCountedNotAnsweredAndServingGoesOn) {
-  Os::ChildProcessOptions files;
-  files.stdoutPath = TempPath("zvk-unknown-out");
-  files.stderrPath = TempPath("zvk-unknown-err");
-  std::uint32_t error = 0;
-  auto host = Os::ChildProcess::Start(HostPath(), {"--wait"}, files, &error);
-  ASSERT_TRUE(host) << error;
-  const std::string pipe = ServedPipe(files.stdoutPath);
-  ASSERT_FALSE(pipe.empty()) << ReadFile(files.stdoutPath);
-  auto client = Os::PipeClient::Open(Os::PipePathForName(pipe), &error);
-  ASSERT_TRUE(client) << error;
-  std::uint32_t count = 0;
-  for (const std::string& request :
-       {std::string("<HelloRequest></HelloRequest>"),
-        std::string("<PayPremiumRequest><AppId>9</AppId></PayPremiumRequest>")}) {
+// A --wait host with a "game" of our own on its pipe, which writes what a
+// hostile or mistaken game writes.
+class HostileGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_.stdoutPath = TempPath("zvk-hostile-out");
+    files_.stderrPath = TempPath("zvk-hostile-err");
+    std::uint32_t error = 0;
+    host_ = Os::ChildProcess::Start(HostPath(), {"--wait"}, files_, &error);
+    ASSERT_TRUE(host_) << error;
+    const std::string pipe = ServedPipe(files_.stdoutPath);
+    ASSERT_FALSE(pipe.empty()) << ReadFile(files_.stdoutPath);
+    client_ = Os::PipeClient::Open(Os::PipePathForName(pipe), &error);
+    ASSERT_TRUE(client_) << error;
+  }
+  void TearDown() override {
+    std::remove(files_.stdoutPath.c_str());
+    std::remove(files_.stderrPath.c_str());
+  }
+
+  void Send(const std::string& bytes) {
+    std::uint32_t written = 0, error = 0;
     ASSERT_TRUE(
-        client->Write(request.data(), static_cast<std::uint32_t>(request.size()), &count, &error));
+        client_->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &written, &error))
+        << error;
   }
-  // Only the second request is answered.
-  std::string answer;
-  char buffer[1024];
-  while (answer.find("</PayPremiumResponse>") == std::string::npos &&
-         client->Read(buffer, sizeof buffer, &count, &error)) {
-    answer.append(buffer, count);
+  // The answer that ends with `last`, or what came within a few seconds.
+  std::string AnswerEndingWith(const std::string& last) {
+    std::string answer;
+    char buffer[4096];
+    std::uint32_t count = 0, error = 0;
+    while (answer.find(last) == std::string::npos && client_->WaitForData(20000, &error) &&
+           client_->Read(buffer, sizeof buffer, &count, &error)) {
+      answer.append(buffer, count);
+    }
+    return answer;
   }
-  EXPECT_EQ(answer.rfind("<PayPremiumResponse><PaymentId>dev-premium-payment-1</PaymentId>", 0), 0u)
-      << answer;
-  client.reset();  // the "game" leaves; the --wait host ends
-  int status = -1;
-  ASSERT_TRUE(host->Wait(60000, &status));
-  EXPECT_EQ(status, 0);
-  const std::string text = ReadFile(files.stdoutPath);
-  EXPECT_NE(text.find("#1 not a request this host knows; not answered:"), std::string::npos)
+  // Closes the "game"'s end; the --wait host then ends. Its output.
+  std::string Finish() {
+    client_.reset();
+    int status = -1;
+    EXPECT_TRUE(host_->Wait(60000, &status));
+    EXPECT_EQ(status, 0);
+    return UnixLineEnds(ReadFile(files_.stdoutPath));
+  }
+
+  Os::ChildProcessOptions files_;
+  std::unique_ptr<Os::ChildProcess> host_;
+  std::unique_ptr<Os::PipeClient> client_;
+};
+
+const std::string kPremium = "<PayPremiumRequest><AppId>9</AppId></PayPremiumRequest>";
+const std::string kPremiumAnswerStart =
+    "<PayPremiumResponse><PaymentId>dev-premium-payment-1</PaymentId>";
+
+TEST_F(HostileGameTest, DocumentsTheHostDoesNotKnowGetAnErrorAnswerAndServingGoesOn) {
+  struct Case {
+    std::string request;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"<HelloRequest><A>1</A></HelloRequest>",
+       "<HelloResponse><Error>The platform host does not handle HelloRequest.</Error>"
+       "</HelloResponse>"},
+      {"<Hello></Hello>", "<Error>The platform host does not handle this document.</Error>"},
+      {"hello", "<Error>The platform host does not handle this document.</Error>"},
+  };
+  for (const Case& c : cases) {
+    Send(c.request);
+    EXPECT_EQ(AnswerEndingWith("</Error>" + c.answer.substr(c.answer.rfind("</Error>") + 8)),
+              c.answer);
+  }
+  Send(kPremium);
+  EXPECT_EQ(AnswerEndingWith("</PayPremiumResponse>").rfind(kPremiumAnswerStart, 0), 0u);
+  const std::string text = Finish();
+  EXPECT_NE(text.find("#1 not a request this host knows; answered with an error:"),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("<HelloRequest></HelloRequest>"), std::string::npos);
-  EXPECT_NE(text.find("  requests        2: pay_premium 1"), std::string::npos) << text;
-  EXPECT_NE(text.find("  answers         1"), std::string::npos) << text;
-  EXPECT_NE(text.find("  unrecognised    1"), std::string::npos) << text;
-  std::remove(files.stdoutPath.c_str());
-  std::remove(files.stderrPath.c_str());
+  EXPECT_NE(text.find("<HelloRequest><A>1</A></HelloRequest>"), std::string::npos);
+  EXPECT_NE(text.find("  requests        4: pay_premium 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("  answers         1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  unrecognised    3\n"), std::string::npos) << text;
+}
+
+TEST_F(HostileGameTest, LongAndDeepRequestsAreRefusedUnansweredAndServingGoesOn) {
+  // Longer than the bound, closed; then nested far deeper than any document
+  // of the library; then one that is never closed, to the end.
+  const std::string filler(3 << 20, 'x');
+  Send("<LongRequest>" + filler + "</LongRequest>");
+  std::string deep = "<LoginRequest>";
+  for (int i = 0; i < 10000; ++i) deep += "<A>";
+  for (int i = 0; i < 10000; ++i) deep += "</A>";
+  Send(deep + "</LoginRequest>");
+  // Only the request after them is answered.
+  Send(kPremium);
+  EXPECT_EQ(AnswerEndingWith("</PayPremiumResponse>").rfind(kPremiumAnswerStart, 0), 0u);
+  Send("<EndlessRequest>" + filler + filler);
+  const std::string text = Finish();
+  EXPECT_NE(text.find("#1 refused, not answered: a request longer than 1048576 bytes"),
+            std::string::npos)
+      << text.substr(0, 2000);
+  EXPECT_NE(text.find("#2 refused, not answered: a request whose elements nest deeper than 32"),
+            std::string::npos)
+      << text.substr(0, 2000);
+  EXPECT_NE(text.find("#4 refused, not answered: a request longer than 1048576 bytes"),
+            std::string::npos)
+      << text.substr(0, 2000);
+  EXPECT_NE(text.find("  requests        4: pay_premium 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("  refused         3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  answers         1\n"), std::string::npos) << text;
+}
+
+TEST_F(HostileGameTest, TheGamesBytesArePrintedEscaped) {
+  Send("<PayPremiumRequest><AppId>\x1B[2J\x1B]0;owned\x07\nnext</AppId></PayPremiumRequest>");
+  AnswerEndingWith("</PayPremiumResponse>");
+  const std::string text = Finish();
+  EXPECT_NE(text.find("AppId  \\x1B[2J\\x1B]0;owned\\x07\\nnext\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1B'), std::string::npos);
+  EXPECT_EQ(text.find('\x07'), std::string::npos);
 }
 
 }  // namespace

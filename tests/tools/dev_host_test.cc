@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "os/child_process.h"
+#include "os/process_info.h"
 #include "tests/tools/host_runs.h"
 
 namespace ZVK::Testing {
@@ -176,6 +177,24 @@ TEST(DevHostTest, TheRequestAfterACloseIsAnsweredOnAFreshConnection) {
   EXPECT_NE(out.text.find("  answers         1"), std::string::npos) << out.text;
 }
 
+// Every request ends in exactly one outcome of the summary.
+void ExpectSummaryAddsUp(const nlohmann::json& summary) {
+  int outcomes = 0;
+  for (const char* outcome :
+       {"answers", "unrecognised", "refused", "closes", "never_answered", "not_delivered"}) {
+    outcomes += summary[outcome].get<int>();
+  }
+  EXPECT_EQ(outcomes, summary["requests"].get<int>()) << summary.dump();
+}
+
+std::vector<nlohmann::json> TranscriptEvents(const std::string& path) {
+  std::vector<nlohmann::json> events;
+  for (const std::string& line : Lines(ReadFile(path)))
+    events.push_back(nlohmann::json::parse(line));
+  std::remove(path.c_str());
+  return events;
+}
+
 TEST(DevHostTest, DelayAndTranscript) {
   const std::string transcript = TempPath("zvk-transcript");
   const ChildOutput out =
@@ -204,9 +223,33 @@ TEST(DevHostTest, DelayAndTranscript) {
   const auto& summary = events.back();
   EXPECT_EQ(summary["event"], "summary");
   EXPECT_EQ(summary["requests"], 3);
+  ExpectSummaryAddsUp(summary);
   EXPECT_EQ(summary["answers"], 3);
   EXPECT_EQ(summary["game_exit_status"], 0);
   EXPECT_GE(summary["longest_answer_ms"].get<double>(), 300.0);
+}
+
+TEST(DevHostTest, AnAnswerThatTheGameDidNotWaitForIsCountedAndItsLeavingRecorded) {
+  // The game waits 300 ms for the share's answer, which comes after 3 s; it
+  // ends first, and the host with it.
+  const std::string transcript = TempPath("zvk-overtaken");
+  const ChildOutput out = RunScripted(R"({"feed_share": {"delay_ms": 3000}})",
+                                      {"--wait-ms", "300", "login", "feed_share"},
+                                      {"--quiet", "--transcript", transcript});
+  ASSERT_EQ(out.exitCode, 0) << out.text;
+  EXPECT_TRUE(Contains(RecordLines(out, 1), "answer=none")) << out.text;
+  EXPECT_NE(out.text.find("  not delivered   1\n"), std::string::npos) << out.text;
+  const auto events = TranscriptEvents(transcript);
+  ASSERT_FALSE(events.empty());
+  std::vector<std::string> names;
+  for (const auto& event : events) names.push_back(event["event"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"connected", "request", "answer", "request",
+                                             "not_delivered", "disconnected", "summary"}));
+  const auto& summary = events.back();
+  EXPECT_EQ(summary["requests"], 2);
+  EXPECT_EQ(summary["answers"], 1);
+  EXPECT_EQ(summary["not_delivered"], 1);
+  ExpectSummaryAddsUp(summary);
 }
 
 TEST(DevHostTest, LiveOutputShowsRequestsAndAnswersQuietShowsOnlyTheSummary) {
@@ -240,13 +283,75 @@ TEST(DevHostTest, ExitsWithTheGamesStatusAndPassesItsArgumentsAndAppRequestIds) 
   // "--" ends the host's options.
   const ChildOutput out = RunScripted("", {"--exit", "7", "login"}, {"--quiet", "--"});
   EXPECT_EQ(out.exitCode, 7) << out.text;
-  EXPECT_NE(out.text.find("  game exit status 7"), std::string::npos) << out.text;
+  EXPECT_NE(out.text.find("  game exit status 7\n"), std::string::npos) << out.text;
+
+  // A Windows failure status is named beside its number. (On Linux an exit
+  // status holds 8 bits, and the game's ends as its low byte.)
+  const ChildOutput missingDll = RunScripted("", {"--exit", "-1073741515"}, {"--quiet"});
+  if (missingDll.exitCode == -1073741515) {
+    EXPECT_NE(missingDll.text.find("  game exit status -1073741515 (0xC0000135: a DLL that the "
+                                   "program needs was not found)"),
+              std::string::npos)
+        << missingDll.text;
+  } else {
+    EXPECT_EQ(missingDll.exitCode, 0x35) << missingDll.text;
+    EXPECT_NE(missingDll.text.find("  game exit status 53\n"), std::string::npos)
+        << missingDll.text;
+  }
 
   // The sample game prints the ids it was started with.
   const HostRun sample =
       RunHost({"--quiet", "--app-request-ids", "11,22", SampleGamePath(), "--timeout", "60"});
   EXPECT_EQ(sample.exitCode, 0) << sample.output;
   EXPECT_NE(sample.output.find("app request id 1: 22"), std::string::npos) << sample.output;
+}
+
+// A game run by another program: the host finds that program in PATH as a
+// shell would, and puts "/pn NAME" after the game's arguments, where the
+// program passes it on to the game (Linux: sh running a script; Windows: the
+// command prompt running the game).
+TEST(DevHostTest, AGameRunByAProgramFoundInPathGetsThePipeAfterItsArguments) {
+  const bool windows = Os::ProgramFileName("game") != "game";
+  std::vector<std::string> command;
+  std::string script;
+  if (windows) {
+    command = {"cmd", "/c", ScriptedGamePath()};
+  } else {
+    script = WriteTempFile("zvk-game-script", "exec \"" + ScriptedGamePath() + "\" \"$@\"\n");
+    command = {"sh", script};
+  }
+  command.push_back("login");
+  std::vector<std::string> arguments = {"--quiet"};
+  arguments.insert(arguments.end(), command.begin(), command.end());
+  const HostRun run = RunHost(arguments);
+  EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+  ChildOutput game;
+  game.text = run.output;
+  EXPECT_TRUE(Contains(RecordLines(game, 0), "zvk_AccessToken_GetUserID=1001")) << run.output;
+  if (!script.empty()) std::remove(script.c_str());
+}
+
+TEST(DevHostTest, TheHostsArgumentsGoAfterTheGamesOrFirstWhenAsked) {
+  for (const bool first : {false, true}) {
+    std::vector<std::string> arguments;
+    if (first) arguments.push_back("--host-args-first");
+    arguments.insert(arguments.end(), {"--app-request-ids", "5", ScriptedGamePath(), "login"});
+    const HostRun run = RunHost(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const auto lines = Lines(run.output);
+    const auto started = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("zvk_host: started ", 0) == 0;
+    });
+    ASSERT_NE(started, lines.end()) << run.output;
+    const std::string pipe = started->substr(started->find(" /pn ") + 5);
+    const std::string name = pipe.substr(0, pipe.find(' '));
+    EXPECT_EQ(*started, "zvk_host: started " + ScriptedGamePath() +
+                            (first ? " /pn " + name + " /app_request_ids 5 login"
+                                   : " login /pn " + name + " /app_request_ids 5"));
+    ChildOutput game;
+    game.text = run.output;
+    EXPECT_TRUE(Contains(RecordLines(game, 0), "zvk_AccessToken_GetUserID=1001")) << run.output;
+  }
 }
 
 TEST(DevHostTest, WaitServesAGameStartedByHand) {

@@ -22,11 +22,22 @@ std::string WriteTempFile(const std::string& stem, const std::string& text) {
   return path;
 }
 
+std::string UnixLineEnds(const std::string& text) {
+  std::string unix;
+  unix.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    unix += text[i];
+  }
+  return unix;
+}
+
 HostRun RunHost(const std::vector<std::string>& arguments, int timeoutMs) {
   HostRun run;
   const ChildOutput output = RunProbe(arguments, HostPath(), &run.errors, timeoutMs);
   run.exitCode = output.exitCode;
-  run.output = output.text;
+  run.output = UnixLineEnds(output.text);
+  run.errors = UnixLineEnds(run.errors);
   return run;
 }
 

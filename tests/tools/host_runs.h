@@ -24,7 +24,11 @@ struct HostRun {
   std::string errors;  // standard error
 };
 
-// Runs zvk_host with `arguments` and waits for it to end.
+// `text` with "\r\n" line ends as "\n" (Windows programs write "\r\n").
+std::string UnixLineEnds(const std::string& text);
+
+// Runs zvk_host with `arguments` and waits for it to end; both texts have
+// Unix line ends.
 HostRun RunHost(const std::vector<std::string>& arguments, int timeoutMs = 120000);
 
 // The lines of `text`, without line ends (Windows programs write "\r\n").

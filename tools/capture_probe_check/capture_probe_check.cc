@@ -1,23 +1,28 @@
 // zvk_capture_probe_check: tells a person whether desktop duplication works
-// on this machine, using the shipped CaptureProbe library.
-//
-// Usage: zvk_capture_probe_check [--version]
-//   Prints "Desktop duplication works." and exits with 0, or prints
-//   "Desktop duplication does not work." followed by the lines the probe
-//   logged, and exits with 1. The probe writes its log, ZVCaptureWrapper.txt,
-//   in the current directory; a log left there by an earlier run is removed
-//   first, so that the lines shown are this run's. --version prints the
-//   kit's version; any other argument prints this usage and exits with 2.
+// on this machine, using the shipped CaptureProbe library. --help says what
+// it prints and its exit statuses.
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "capture_probe/capture_probe.h"
+#include "tools/common/tool_command_line.h"
 
 namespace {
 
 constexpr char kLogFile[] = "ZVCaptureWrapper.txt";
+
+constexpr char kFooter[] =
+    R"(Prints "Desktop duplication works." or "Desktop duplication does not work."
+followed by the lines the probe logged. The probe writes its log,
+ZVCaptureWrapper.txt, in the current directory; a log left there by an
+earlier run is removed first, so that the lines shown are this run's.
+
+Exit status:
+  0  desktop duplication works
+  1  it does not
+  2  a usage error)";
 
 std::vector<std::string> LogLines() {
   std::vector<std::string> lines;
@@ -33,19 +38,13 @@ std::vector<std::string> LogLines() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::printf("zvk_capture_probe_check %d.%d.%d\n", ZVK_PLATFORM_VERSION_MAJOR,
-                ZVK_PLATFORM_VERSION_MINOR, ZVK_PLATFORM_VERSION_PATCH);
-    return 0;
-  }
-  if (argc > 1) {
-    std::fprintf(stderr,
-                 "usage: zvk_capture_probe_check [--version]\n"
-                 "Asks CaptureProbe whether desktop duplication works for output 0 of graphics\n"
-                 "adapter 0 and shows the lines it logged to %s in this directory.\n",
-                 kLogFile);
-    return 2;
-  }
+  ZVK::Tools::ToolCommandLine commandLine(
+      "zvk_capture_probe_check",
+      "Asks CaptureProbe whether desktop duplication works for output 0 of graphics adapter 0, "
+      "and shows the lines it logged when it does not.");
+  commandLine.app().footer(kFooter);
+  if (const auto status = commandLine.Parse(argc, argv)) return *status;
+
   std::remove(kLogFile);
   if (canDuplicateOutput()) {
     std::printf("Desktop duplication works.\n");

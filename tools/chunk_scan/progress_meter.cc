@@ -21,7 +21,10 @@ void ProgressMeter::Start(std::uint64_t totalBytes, bool onTerminal) {
   onTerminal_ = onTerminal;
   scanned_ = 0;
   start_ = std::chrono::steady_clock::now();
-  stopping_ = false;
+  {
+    MutexLock lock(mutex_);
+    stopping_ = false;
+  }
   runningMeter = this;
   drawer_ = std::thread([this] { Run(); });
 }
@@ -29,10 +32,10 @@ void ProgressMeter::Start(std::uint64_t totalBytes, bool onTerminal) {
 void ProgressMeter::Stop() {
   if (!drawer_.joinable()) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_all();
+  wake_.NotifyAll();
   drawer_.join();
   runningMeter = nullptr;
   if (onTerminal_) std::fprintf(stderr, "\r%78s\r", "");
@@ -60,8 +63,15 @@ std::uint8_t SOLSTICE_CALL ProgressMeter::Callback(std::uint64_t offset) {
 void ProgressMeter::Run() {
   const auto interval = onTerminal_ ? std::chrono::steady_clock::duration(kTerminalInterval)
                                     : std::chrono::steady_clock::duration(kPlainInterval);
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!wake_.wait_for(lock, interval, [this] { return stopping_; })) Draw();
+  MutexLock lock(mutex_);
+  for (;;) {
+    const auto next = std::chrono::steady_clock::now() + interval;
+    while (!stopping_ && std::chrono::steady_clock::now() < next) {
+      wake_.WaitFor(mutex_, next - std::chrono::steady_clock::now());
+    }
+    if (stopping_) return;
+    Draw();
+  }
 }
 
 void ProgressMeter::Draw() {

@@ -14,11 +14,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
+#include "common/thread_annotations.h"
 #include "solstice/solstice_native.h"
 
 namespace ZVK::Tools {
@@ -52,13 +51,14 @@ class ProgressMeter {
   void Draw();
   void Advance(std::uint64_t offset);
 
+  // Set by Start before the drawing thread starts, read by it after.
   std::uint64_t total_ = 0;
   bool onTerminal_ = false;
-  std::atomic<std::uint64_t> scanned_{0};
   std::chrono::steady_clock::time_point start_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
+  std::atomic<std::uint64_t> scanned_{0};
+  Mutex mutex_;
+  CondVar wake_;
+  bool stopping_ ZVK_GUARDED_BY(mutex_) = false;
   std::thread drawer_;
 };
 

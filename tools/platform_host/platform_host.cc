@@ -1,5 +1,6 @@
 #include "tools/platform_host/platform_host.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "os/process_info.h"
@@ -37,12 +38,14 @@ PlatformHost::PlatformHost(std::string pipeName) {
 PlatformHost::~PlatformHost() { Stop(); }
 
 std::unique_ptr<Os::ChildProcess> PlatformHost::StartGame(const GameLaunch& launch) {
-  std::vector<std::string> arguments{"/pn", pipeName()};
+  std::vector<std::string> ours{"/pn", pipeName()};
   if (launch.appRequestIds) {
-    arguments.push_back("/app_request_ids");
-    arguments.push_back(*launch.appRequestIds);
+    ours.push_back("/app_request_ids");
+    ours.push_back(*launch.appRequestIds);
   }
-  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<std::string> arguments = launch.arguments;
+  const bool first = launch.hostArguments == GameLaunch::HostArguments::kFirst;
+  arguments.insert(first ? arguments.begin() : arguments.end(), ours.begin(), ours.end());
   std::uint32_t error = 0;
   auto game = Os::ChildProcess::Start(launch.program, arguments, launch.output, &error);
   if (!game) {
@@ -58,7 +61,7 @@ bool PlatformHost::WaitForGame(int timeoutMs) {
 }
 
 bool PlatformHost::WaitForGame(int timeoutMs, std::uint32_t* error) {
-  pending_.clear();
+  ResetFraming();
   return server_->WaitForClient(timeoutMs, error);
 }
 
@@ -79,14 +82,59 @@ std::optional<std::string> TakeRequest(std::string& pending) {
   return request;
 }
 
-std::optional<std::string> PlatformHost::ReadRequest(int timeoutMs) {
-  char buffer[4096];
+namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
+
+}  // namespace
+
+void PlatformHost::ResetFraming() {
+  pending_.clear();
+  dropping_.clear();
+}
+
+bool PlatformHost::DropRefused() {
+  const std::size_t end = pending_.find(dropping_);
+  if (end != std::string::npos) {
+    pending_.erase(0, end + dropping_.size());
+    dropping_.clear();
+    return true;
+  }
+  // Keep what may be the start of the closing tag.
+  const std::size_t keep = std::min(pending_.size(), dropping_.size() - 1);
+  pending_.erase(0, pending_.size() - keep);
+  return false;
+}
+
+std::optional<std::string> PlatformHost::ReadRequest(int timeoutMs, std::size_t* refusedBytes) {
+  buffer_.resize(kReadSize);
   for (;;) {
-    if (auto request = TakeRequest(pending_)) return request;
+    if (dropping_.empty() || DropRefused()) {
+      if (auto request = TakeRequest(pending_)) {
+        if (request->size() <= kMaxRequestBytes) return request;
+        // Closed in the read that took it past the bound: refused all the same.
+        if (refusedBytes != nullptr) *refusedBytes = request->size();
+        return std::string();
+      }
+      if (pending_.size() > kMaxRequestBytes) {
+        if (refusedBytes != nullptr) *refusedBytes = pending_.size();
+        const std::string name = OuterElementName(pending_);
+        if (name.empty()) {
+          pending_.clear();  // a name that never ended: what came until now
+        } else {
+          dropping_ = "</" + name + ">";
+          DropRefused();
+        }
+        return std::string();
+      }
+    }
     std::uint32_t count = 0;
     std::uint32_t error = 0;
-    if (!server_->Read(buffer, sizeof(buffer), &count, timeoutMs, &error)) return std::nullopt;
-    pending_.append(buffer, count);
+    if (!server_->Read(buffer_.data(), static_cast<std::uint32_t>(buffer_.size()), &count,
+                       timeoutMs, &error)) {
+      return std::nullopt;
+    }
+    pending_.append(buffer_.data(), count);
   }
 }
 
@@ -97,7 +145,7 @@ bool PlatformHost::Answer(const std::string& answer) {
 
 void PlatformHost::DisconnectGame() {
   server_->DisconnectClient();
-  pending_.clear();
+  ResetFraming();
 }
 
 void PlatformHost::ServeInBackground(Handler handler) {
@@ -108,8 +156,9 @@ void PlatformHost::ServeInBackground(Handler handler) {
         if (error == Os::kErrorOperationAborted) return;
         continue;  // a refused peer; wait for the next
       }
-      pending_.clear();
+      ResetFraming();
       while (auto request = ReadRequest(-1)) {
+        if (request->empty()) continue;  // refused: too long
         if (auto answer = handler(*request)) Answer(*answer);
       }
       server_->DisconnectClient();

@@ -9,6 +9,7 @@
 // thread and makes every wait of the driving thread return.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,10 +40,18 @@ class HostError : public std::runtime_error {
 };
 
 struct GameLaunch {
-  std::string program;                       // path of the game's executable
-  std::vector<std::string> arguments;        // the game's own arguments, after ours
+  // Where the host's own arguments ("/pn NAME" and "/app_request_ids IDS")
+  // stand on the game's command line. The library finds them anywhere;
+  // after the game's arguments they also suit a game that is a program run
+  // by another ("mono game.exe", "sh game.sh"), whose first arguments that
+  // program reads itself.
+  enum class HostArguments { kFirst, kLast };
+
+  std::string program;                       // the game's executable (found as FindProgram does)
+  std::vector<std::string> arguments;        // the game's own arguments
   std::optional<std::string> appRequestIds;  // passed as "/app_request_ids"
-  Os::ChildProcessOptions output;            // where its standard streams go
+  HostArguments hostArguments = HostArguments::kFirst;
+  Os::ChildProcessOptions output;  // where its standard streams go
 };
 
 class PlatformHost {
@@ -57,9 +66,9 @@ class PlatformHost {
 
   const std::string& pipeName() const { return server_->name(); }
 
-  // Starts the game with "/pn <pipeName>" first, then "/app_request_ids
-  // <ids>" when given, then its own arguments. Throws HostError when the
-  // process cannot be started.
+  // Starts the game with "/pn <pipeName>", then "/app_request_ids <ids>"
+  // when given, before or after its own arguments as launch.hostArguments
+  // says. Throws HostError when the process cannot be started.
   std::unique_ptr<Os::ChildProcess> StartGame(const GameLaunch& launch);
 
   // Waits for the game to open the pipe (negative: no limit). The second form
@@ -68,11 +77,24 @@ class PlatformHost {
   bool WaitForGame(int timeoutMs);
   bool WaitForGame(int timeoutMs, std::uint32_t* error);
 
-  // The next request document: the bytes up to the close of its outer
-  // element ("<XRequest>...</XRequest>"), or, for bytes that do not form one,
-  // what one read returned. Empty when the game closed the pipe, the wait
-  // timed out or Stop ran.
-  std::optional<std::string> ReadRequest(int timeoutMs);
+  // The longest request document ReadRequest takes: 1 MiB. The library's
+  // documents are a few kilobytes at most.
+  static constexpr std::size_t kMaxRequestBytes = std::size_t{1} << 20;
+
+  // The next request document (TakeRequest): the bytes up to the close of
+  // its outer element ("<XRequest>...</XRequest>"), or, for bytes that do
+  // not form one, what one read returned. nullopt when the game closed the
+  // pipe, the wait timed out or Stop ran.
+  //
+  // A document longer than kMaxRequestBytes is refused: ReadRequest returns
+  // an empty string as soon as it has read more than that, and stores how
+  // many bytes of it it had read in *refusedBytes (when given). The following
+  // calls read the rest of it and drop it, keeping no more than a few bytes,
+  // up to the close of its outer element (a document whose name never
+  // ended: what came until then); then the next request is looked for. So a
+  // game that writes an endless document ties up no memory and never gets an
+  // answer, and the host stays responsive.
+  std::optional<std::string> ReadRequest(int timeoutMs, std::size_t* refusedBytes = nullptr);
 
   // Writes `answer` to the game in one write.
   bool Answer(const std::string& answer);
@@ -92,8 +114,16 @@ class PlatformHost {
   Os::PipeServer& server() { return *server_; }
 
  private:
+  // Forgets every byte read and a refused document's rest.
+  void ResetFraming();
+  // Drops the bytes of a refused document from pending_; true once its
+  // closing tag has gone, false while more of it is to come.
+  bool DropRefused();
+
   std::unique_ptr<Os::PipeServer> server_;
-  std::string pending_;  // bytes read past the last request
+  std::string pending_;       // bytes read past the last request
+  std::string dropping_;      // the closing tag of a refused document being dropped
+  std::vector<char> buffer_;  // one read
   std::thread background_;
 };
 

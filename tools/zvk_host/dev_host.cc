@@ -5,6 +5,27 @@
 #include "os/system_error_codes.h"
 
 namespace ZVK::Host {
+namespace {
+
+constexpr char kRequestSuffix[] = "Request";
+
+// "XRequest" when `document` is "<XRequest>...</XRequest>" with X not empty,
+// else empty.
+std::string UnknownRequestName(const std::string& document) {
+  const std::string name = OuterElementName(document);
+  const std::size_t suffix = sizeof kRequestSuffix - 1;
+  if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kRequestSuffix) != 0) {
+    return std::string();
+  }
+  const std::string close = "</" + name + ">";
+  if (document.size() < name.size() + 2 + close.size() ||
+      document.compare(document.size() - close.size(), close.size(), close) != 0) {
+    return std::string();
+  }
+  return name;
+}
+
+}  // namespace
 
 Elements AnswerElements(BuiltInAnswers& builtIn, const RequestKind& kind, const Elements& request,
                         const ScriptedAnswer* scripted) {
@@ -26,6 +47,14 @@ Elements AnswerElements(BuiltInAnswers& builtIn, const RequestKind& kind, const 
   return answer;
 }
 
+std::string AnswerToUnknownDocument(const std::string& document) {
+  const std::string name = UnknownRequestName(document);
+  if (name.empty()) return "<Error>The platform host does not handle this document.</Error>";
+  const std::string answer = name.substr(0, name.size() - (sizeof kRequestSuffix - 1)) + "Response";
+  return "<" + answer + "><Error>The platform host does not handle " + name + ".</Error></" +
+         answer + ">";
+}
+
 DevHost::DevHost(PlatformHost& host, const Scenario& scenario, SessionReport& report,
                  BuiltInAnswers::Clock clock)
     : host_(host), scenario_(scenario), report_(report), builtIn_(std::move(clock)) {}
@@ -37,23 +66,34 @@ void DevHost::Start() {
 }
 
 void DevHost::WaitUntilGameLeaves() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return gameLeft_ || stopping_; });
+  MutexLock lock(mutex_);
+  while (!gameLeft_ && !stopping_) changed_.Wait(mutex_);
 }
 
 void DevHost::Stop() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   host_.Stop();
   if (thread_.joinable()) thread_.join();
 }
 
+bool DevHost::stopping() {
+  MutexLock lock(mutex_);
+  return stopping_;
+}
+
 bool DevHost::Pause(int ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return !changed_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  MutexLock lock(mutex_);
+  while (!stopping_) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return true;
+    changed_.WaitFor(mutex_, left);
+  }
+  return false;
 }
 
 void DevHost::Serve() {
@@ -66,51 +106,88 @@ void DevHost::Serve() {
     report_.GameConnected();
     ServeGame();
     host_.DisconnectGame();
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
+    if (stopping()) return;
   }
 }
 
 void DevHost::ServeGame() {
-  while (auto request = host_.ReadRequest(-1)) {
-    const auto received = std::chrono::steady_clock::now();
-    const int seq = ++seq_;
-    const RequestKind* kind = FindKindByDocument(OuterElementName(*request));
-    const auto elements = ParseDocumentChildren(*request);
-    report_.Request(seq, kind, *request, elements);
-    if (kind == nullptr) continue;  // printed and counted; the game gets nothing
-
-    const ScriptedAnswer* scripted = scenario_.For(kind->key, seenPerKind_[kind->key]++);
-    const Elements answer =
-        AnswerElements(builtIn_, *kind, elements.value_or(Elements{}), scripted);
-    if (scripted != nullptr && scripted->delayMs > 0 && !Pause(scripted->delayMs)) return;
-    const auto elapsedMs = [&] {
-      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - received)
-          .count();
-    };
-    const auto action = scripted != nullptr ? scripted->action : ScriptedAnswer::Action::kAnswer;
-    if (action == ScriptedAnswer::Action::kClose) {
-      report_.Closed(seq, *kind, elapsedMs());
-      return;  // the caller drops the connection; the game may connect again
-    }
-    if (action == ScriptedAnswer::Action::kNeverAnswer) {
-      report_.NeverAnswered(seq, *kind);
+  bool gameLeft = true;  // false: the host closed the pipe
+  for (;;) {
+    std::size_t refusedBytes = 0;
+    const auto request = host_.ReadRequest(-1, &refusedBytes);
+    if (!request) break;
+    if (request->empty()) {
+      report_.Refused(++seq_, "a request longer than " +
+                                  std::to_string(PlatformHost::kMaxRequestBytes) +
+                                  " bytes (1 MiB; " + std::to_string(refusedBytes) +
+                                  " read); its remaining bytes are dropped");
       continue;
     }
-    const std::string document = WriteDocument(kind->answerDocument, answer);
-    if (!host_.Answer(document)) break;  // the game went away
-    report_.Answered(seq, *kind, document, answer, elapsedMs());
+    if (!Handle(*request)) {
+      gameLeft = !closedByScenario_;
+      break;
+    }
   }
+  // The game's end of the pipe is closed, or it ended, or the host closed
+  // the pipe: the transcript tells the game's leaving either way.
+  if (gameLeft) report_.GameLeft();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_) return;
+    MutexLock lock(mutex_);
+    gameLeft_ = gameLeft_ || gameLeft;
   }
-  report_.GameLeft();
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    gameLeft_ = true;
+  changed_.NotifyAll();
+}
+
+bool DevHost::Handle(const std::string& request) {
+  closedByScenario_ = false;
+  const auto received = std::chrono::steady_clock::now();
+  const int seq = ++seq_;
+  const auto elapsedMs = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - received)
+        .count();
+  };
+  if (ElementDepth(request) > kMaxRequestDepth) {
+    report_.Refused(
+        seq, "a request whose elements nest deeper than " + std::to_string(kMaxRequestDepth));
+    return true;
   }
-  changed_.notify_all();
+  const RequestKind* kind = FindKindByDocument(OuterElementName(request));
+  const auto elements = ParseDocumentChildren(request);
+  report_.Request(seq, kind, request, elements);
+  if (kind == nullptr) {
+    const std::string answer = AnswerToUnknownDocument(request);
+    if (!host_.Answer(answer)) {
+      report_.NotDelivered(seq, nullptr, "the game left before its answer");
+      return false;
+    }
+    report_.AnsweredUnrecognised(seq, answer);
+    return true;
+  }
+
+  const ScriptedAnswer* scripted = scenario_.For(kind->key, seenPerKind_[kind->key]++);
+  const Elements answer = AnswerElements(builtIn_, *kind, elements.value_or(Elements{}), scripted);
+  if (scripted != nullptr && scripted->delayMs > 0 && !Pause(scripted->delayMs)) {
+    // The host stops when the game has ended: the answer came too late.
+    report_.NotDelivered(seq, kind, "the game ended during the answer's delay");
+    return false;
+  }
+  const auto action = scripted != nullptr ? scripted->action() : ScriptedAnswer::Action::kAnswer;
+  if (action == ScriptedAnswer::Action::kClose) {
+    report_.Closed(seq, *kind, elapsedMs());
+    closedByScenario_ = true;
+    return false;  // the caller drops the connection; the game may connect again
+  }
+  if (action == ScriptedAnswer::Action::kNeverAnswer) {
+    report_.NeverAnswered(seq, *kind);
+    return true;
+  }
+  const std::string document = WriteDocument(kind->answerDocument, answer);
+  if (!host_.Answer(document)) {
+    report_.NotDelivered(seq, kind, "the game left before its answer (it timed out or ended)");
+    return false;
+  }
+  report_.Answered(seq, *kind, document, answer, elapsedMs());
+  return true;
 }
 
 }  // namespace ZVK::Host

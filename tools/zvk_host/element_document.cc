@@ -1,5 +1,8 @@
 #include "tools/zvk_host/element_document.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace ZVK::Host {
 namespace {
 
@@ -13,10 +16,12 @@ size_t MatchingClose(const std::string& text, const std::string& name, size_t fr
   while (depth > 0) {
     const size_t nextClose = text.find(close, at);
     if (nextClose == std::string::npos) return std::string::npos;
-    const size_t nextOpen = text.find(open, at);
-    if (nextOpen != std::string::npos && nextOpen < nextClose) {
+    // Only up to the close: a search to the end for every element would
+    // cost a long document's length once per element.
+    const size_t inside = std::string_view(text).substr(at, nextClose - at).find(open);
+    if (inside != std::string_view::npos) {
       ++depth;
-      at = nextOpen + open.size();
+      at += inside + open.size();
     } else {
       --depth;
       at = nextClose + close.size();
@@ -26,6 +31,31 @@ size_t MatchingClose(const std::string& text, const std::string& name, size_t fr
 }
 
 }  // namespace
+
+std::size_t ElementDepth(const std::string& text) {
+  std::size_t depth = 0;
+  std::size_t deepest = 0;
+  for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    // A '<' before the next '>' starts the next tag, if any: each byte is
+    // looked at once.
+    const size_t end = text.find_first_of("<>", at + 1);
+    if (end == std::string::npos) break;
+    if (text[end] == '<') {
+      at = end - 1;
+      continue;
+    }
+    const bool closing = end > at + 1 && text[at + 1] == '/';
+    const std::string name = text.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
+    if (!IsWritableElementName(name)) continue;
+    if (closing) {
+      if (depth > 0) --depth;
+    } else {
+      deepest = std::max(deepest, ++depth);
+    }
+    at = end;
+  }
+  return deepest;
+}
 
 bool IsWritableElementName(const std::string& name) {
   return !name.empty() && name.find_first_of("<>/ \t\r\n") == std::string::npos;

@@ -5,6 +5,7 @@
 // Thread-safe: pure functions.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ std::string WriteDocument(const std::string& outer, const Elements& elements);
 
 // The value of the first element called `name`, or nullopt.
 std::optional<std::string> FindValue(const Elements& elements, const std::string& name);
+
+// How deep the tags of `text` nest: each "<Name>" opens an element, each
+// "</Name>" closes the latest; other '<' and '>' are text. 0 for no tags.
+std::size_t ElementDepth(const std::string& text);
 
 // True when `name` can stand in a tag: not empty, and no '<', '>', '/' or
 // white space.

@@ -6,7 +6,6 @@
 // Exit status: the game's; 0 after --wait or --check-scenario succeed; 2 for
 // bad input (options, scenario, transcript, pipe name in use, a game that
 // cannot be started), with nothing left running.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,17 +15,17 @@
 
 #include "os/named_pipe.h"
 #include "os/system_error_codes.h"
+#include "os/system_error_text.h"
+#include "os/terminal.h"
+#include "tools/common/tool_command_line.h"
 #include "tools/platform_host/platform_host.h"
 #include "tools/zvk_host/dev_host.h"
-#include "tools/zvk_host/request_kinds.h"
 #include "tools/zvk_host/scenario.h"
 #include "tools/zvk_host/session_report.h"
-#include "tools/zvk_host/system_error_text.h"
-#include "version/zvk_platform_version.h"
 
 namespace {
 
-constexpr int kBadInput = 2;
+using ZVK::Tools::kExitUsage;
 
 struct Options {
   std::string pipe;
@@ -35,14 +34,17 @@ struct Options {
   std::string scenario;
   std::string checkScenario;
   bool quiet = false;
+  bool hostArgumentsFirst = false;
   std::string transcript;
   std::vector<std::string> game;  // the program, then its own arguments
 };
 
 const char kDescription[] =
     "The development host. Stands in for the platform's launcher so that a game can be\n"
-    "run and tried without it: serves the pipe, starts GAME with \"/pn NAME\", answers\n"
-    "each request and prints it as it happens; exits with GAME's exit status.";
+    "run and tried without it: serves the pipe, starts GAME with \"/pn NAME\" after its\n"
+    "arguments, answers each request and prints it as it happens; exits with GAME's exit\n"
+    "status. GAME without a directory is looked for in PATH, as a shell does, so a game\n"
+    "run by another program starts as \"zvk_host mono game.exe\".";
 
 // CLI11's usage line knows nothing of GAME, which is not an option.
 class HelpFormatter : public CLI::Formatter {
@@ -55,22 +57,15 @@ class HelpFormatter : public CLI::Formatter {
 };
 
 std::string Footer() {
-  return "Scenario file (JSON): keys are request kinds, values an answer object for every\n"
-         "request of that kind, or a list of them for the 1st, 2nd, ... request (later ones\n"
-         "get the built-in answer). Kinds:\n  " +
-         ZVK::Host::KindKeyList() +
-         ".\n"
-         "A key \"description\" (text) is printed when the host starts.\n"
-         "An answer object may hold:\n"
-         "  \"elements\": {\"Name\": value, ...}  replace or add answer elements (text, whole\n"
-         "                                  number or true/false; null removes one)\n"
-         "  \"cancelled\": true                 the user cancelled\n"
-         "  \"error\": \"text\"                   the request failed with this text\n"
-         "  \"delay_ms\": 1500                  answer after this long\n"
-         "  \"close\": true                     close the pipe instead of answering\n"
-         "  \"never_answer\": true              never answer\n"
-         "Example: {\"login\": {\"cancelled\": true},\n"
-         "          \"purchase\": [{\"error\": \"Card declined\"}, {}]}\n"
+  return ZVK::Host::ScenarioHelp() +
+         "Requests: a document the host does not know is answered with an Error element.\n"
+         "One longer than " +
+         std::to_string(ZVK::Host::PlatformHost::kMaxRequestBytes) +
+         " bytes (1 MiB) or nested more than " + std::to_string(ZVK::Host::kMaxRequestDepth) +
+         " elements deep is refused:\n"
+         "shown, counted and not answered; serving goes on. The game's bytes are shown\n"
+         "with control bytes escaped (\\xHH). When standard output goes away (a pipe whose\n"
+         "reader quit), the host stops printing and serves the game until it ends.\n"
          "Exit status: the game's; 2 for bad input (nothing is left running).\n";
 }
 
@@ -86,103 +81,139 @@ std::string CommandLine(const std::string& program, const std::vector<std::strin
   return line;
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "zvk_host: %s\n", message.c_str());
-  return kBadInput;
-}
+// The tool's messages: "zvk_host: ..." on standard error.
+class Messages {
+ public:
+  explicit Messages(const ZVK::Tools::ToolCommandLine& commandLine) : commandLine_(commandLine) {}
+  // Says `message` and returns the exit status for bad input.
+  int Fail(const std::string& message) const {
+    commandLine_.Error(message);
+    return kExitUsage;
+  }
+  int Fail(const ZVK::Host::ScenarioError& error) const {
+    std::fprintf(stderr, "%s: %s", commandLine_.tool().c_str(), error.display().c_str());
+    return kExitUsage;
+  }
 
-int CheckScenario(const std::string& path) {
+ private:
+  const ZVK::Tools::ToolCommandLine& commandLine_;
+};
+
+int CheckScenario(const std::string& path, const Messages& messages) {
   try {
     const ZVK::Host::Scenario scenario = ZVK::Host::Scenario::Load(path);
     std::printf("%s: a valid scenario%s%s\n", path.c_str(),
                 scenario.description().empty() ? "" : ": ", scenario.description().c_str());
     return 0;
   } catch (const ZVK::Host::ScenarioError& e) {
-    return Fail(e.message());
+    return messages.Fail(e);
   }
 }
 
-int Run(const Options& options) {
+// What both modes share: the scenario, the pipe being served and the report.
+struct Session {
   ZVK::Host::Scenario scenario;
+  std::unique_ptr<ZVK::Host::PlatformHost> host;
+  std::unique_ptr<ZVK::Host::SessionReport> report;
+  std::vector<std::string> hostArguments;  // "/pn NAME" and "/app_request_ids IDS"
+
+  // The game's command line after the program: its own arguments with the
+  // host's before or after them.
+  std::vector<std::string> GameArguments(const Options& options,
+                                         const std::vector<std::string>& own) const {
+    std::vector<std::string> all = own;
+    all.insert(options.hostArgumentsFirst ? all.begin() : all.end(), hostArguments.begin(),
+               hostArguments.end());
+    return all;
+  }
+};
+
+// Reads the scenario, serves the pipe and opens the transcript; the exit
+// status when one of them fails.
+std::optional<int> OpenSession(const Options& options, const Messages& messages, Session* session) {
   if (!options.scenario.empty()) {
     try {
-      scenario = ZVK::Host::Scenario::Load(options.scenario);
+      session->scenario = ZVK::Host::Scenario::Load(options.scenario);
     } catch (const ZVK::Host::ScenarioError& e) {
-      return Fail(e.message());
+      return messages.Fail(e);
     }
   }
   if (!options.pipe.empty() && !ZVK::Os::IsAcceptablePipeName(options.pipe)) {
-    return Fail("--pipe '" + options.pipe + "': a pipe name must not be empty or hold '\\' or '/'");
+    return messages.Fail("--pipe '" + options.pipe +
+                         "': a pipe name must not be empty or hold '\\' or '/'");
   }
-  if (options.game.empty() && !options.wait) {
-    return Fail(
-        "no game to start: give GAME (and its arguments), or --wait to start it yourself"
-        " (--help explains)");
-  }
-
-  std::unique_ptr<ZVK::Host::PlatformHost> host;
   try {
-    host = std::make_unique<ZVK::Host::PlatformHost>(options.pipe);
+    session->host = std::make_unique<ZVK::Host::PlatformHost>(options.pipe);
   } catch (const ZVK::Host::HostError& e) {
     const std::uint32_t code = e.systemError();
     // Linux reports a name in use as "already exists"; Windows as "access
     // denied" or, for a single-instance pipe, "busy".
     const bool inUse = code == ZVK::Os::kErrorAlreadyExists ||
                        code == ZVK::Os::kErrorAccessDenied || code == ZVK::Os::kErrorPipeBusy;
-    return Fail("cannot serve the pipe '" + options.pipe + "'" +
-                (inUse ? ": the name is already in use" : "") + " (" +
-                ZVK::Host::SystemErrorText(code) + ")");
+    return messages.Fail("cannot serve the pipe '" + options.pipe + "'" +
+                         (inUse ? ": the name is already in use" : "") + " (" +
+                         ZVK::Os::DescribeSystemError(code) + ")");
   }
-
-  ZVK::Host::SessionReport report(stdout, options.quiet);
+  session->report = std::make_unique<ZVK::Host::SessionReport>(stdout, options.quiet);
   if (!options.transcript.empty()) {
     std::string reason;
-    if (!report.OpenTranscript(options.transcript, &reason)) {
-      return Fail("cannot write the transcript '" + options.transcript + "': " + reason);
+    if (!session->report->OpenTranscript(options.transcript, &reason)) {
+      return messages.Fail("cannot write the transcript '" + options.transcript + "': " + reason);
     }
   }
-  if (!scenario.description().empty()) report.Note("scenario: " + scenario.description());
-
-  ZVK::Host::GameLaunch launch;
-  launch.appRequestIds = options.appRequestIds;
-  std::vector<std::string> ours{"/pn", host->pipeName()};
+  if (!session->scenario.description().empty()) {
+    session->report->Note("scenario: " + session->scenario.description());
+  }
+  session->hostArguments = {"/pn", session->host->pipeName()};
   if (options.appRequestIds) {
-    ours.push_back("/app_request_ids");
-    ours.push_back(*options.appRequestIds);
+    session->hostArguments.push_back("/app_request_ids");
+    session->hostArguments.push_back(*options.appRequestIds);
   }
+  return std::nullopt;
+}
 
-  ZVK::Host::DevHost devHost(*host, scenario, report);
-  if (options.wait) {
-    std::vector<std::string> arguments = ours;
-    std::string program = "GAME";
-    if (!options.game.empty()) {
-      program = options.game.front();
-      arguments.insert(arguments.end(), options.game.begin() + 1, options.game.end());
-    }
-    report.Always("serving pipe '" + host->pipeName() + "'");
-    report.Always("start the game with: " + CommandLine(program, arguments));
-    report.Always("waiting for the game; the host ends when the game closes the pipe");
-    devHost.Start();
-    devHost.WaitUntilGameLeaves();
-    devHost.Stop();
-    report.Summary(std::nullopt);
-    return 0;
+// --wait: serves a game that a person starts, until it closes the pipe.
+int RunWaiting(const Options& options, Session& session) {
+  ZVK::Host::SessionReport& report = *session.report;
+  std::string program = "GAME";
+  std::vector<std::string> own;
+  if (!options.game.empty()) {
+    program = options.game.front();
+    own.assign(options.game.begin() + 1, options.game.end());
   }
+  const std::vector<std::string> arguments = session.GameArguments(options, own);
+  report.Always("serving pipe '" + session.host->pipeName() + "'");
+  report.Always("start the game with: " + CommandLine(program, arguments));
+  report.Always("waiting for the game; the host ends when the game closes the pipe");
+  ZVK::Host::DevHost devHost(*session.host, session.scenario, report);
+  devHost.Start();
+  devHost.WaitUntilGameLeaves();
+  devHost.Stop();
+  report.Summary(std::nullopt);
+  return 0;
+}
 
+// Starts the game, serves it until it ends, and returns its exit status.
+int RunGame(const Options& options, Session& session, const Messages& messages) {
+  ZVK::Host::SessionReport& report = *session.report;
+  ZVK::Host::GameLaunch launch;
   launch.program = options.game.front();
   launch.arguments.assign(options.game.begin() + 1, options.game.end());
-  std::vector<std::string> shown = ours;
-  shown.insert(shown.end(), launch.arguments.begin(), launch.arguments.end());
+  launch.appRequestIds = options.appRequestIds;
+  launch.hostArguments = options.hostArgumentsFirst ? ZVK::Host::GameLaunch::HostArguments::kFirst
+                                                    : ZVK::Host::GameLaunch::HostArguments::kLast;
+  const std::vector<std::string> shown = session.GameArguments(options, launch.arguments);
   std::unique_ptr<ZVK::Os::ChildProcess> game;
   try {
-    game = host->StartGame(launch);
+    game = session.host->StartGame(launch);
   } catch (const ZVK::Host::HostError& e) {
     report.DiscardTranscript();
-    return Fail("cannot start the game '" + launch.program + "' (" +
-                ZVK::Host::SystemErrorText(e.systemError()) + ")");
+    return messages.Fail("cannot start the game '" + launch.program + "' (" +
+                         ZVK::Os::DescribeSystemError(e.systemError()) + ")");
   }
-  report.Note("serving pipe '" + host->pipeName() + "'");
+  report.Note("serving pipe '" + session.host->pipeName() + "'");
   report.Note("started " + CommandLine(launch.program, shown));
+  ZVK::Host::DevHost devHost(*session.host, session.scenario, report);
   devHost.Start();
   int status = 0;
   game->Wait(-1, &status);
@@ -194,8 +225,13 @@ int Run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Output piped into a program that quits must not end the host and leave
+  // the game without one: the report stops printing and serving goes on.
+  ZVK::Os::KeepRunningWhenOutputCloses();
   Options options;
-  CLI::App app(kDescription, "zvk_host");
+  ZVK::Tools::ToolCommandLine commandLine("zvk_host", kDescription);
+  const Messages messages(commandLine);
+  CLI::App& app = commandLine.app();
   app.footer(Footer());
   auto formatter = std::make_shared<HelpFormatter>();
   formatter->column_width(26);
@@ -219,42 +255,38 @@ int main(int argc, char** argv) {
                                "Only check the scenario FILE: print its first\nfault as "
                                "FILE:LINE:COLUMN: what; exit 0 or 2")
                     ->type_name("FILE");
+  app.add_flag("--host-args-first", options.hostArgumentsFirst,
+               "Put \"/pn NAME\" (and \"/app_request_ids IDS\")\nbefore GAME-ARGUMENTS, not "
+               "after them");
   app.add_flag("--quiet", options.quiet, "Print only the summary (and errors)");
-  app.set_version_flag("--version",
-                       "zvk_host " + std::to_string(ZVK_PLATFORM_VERSION_MAJOR) + "." +
-                           std::to_string(ZVK_PLATFORM_VERSION_MINOR) + "." +
-                           std::to_string(ZVK_PLATFORM_VERSION_PATCH),
-                       "Print the kit's version and exit");
   app.add_option("--transcript", options.transcript,
                  "Also write every request and answer to FILE,\none JSON object a line")
       ->type_name("FILE");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::printf("%s", app.help().c_str());
-    return 0;
-  } catch (const CLI::CallForVersion& version) {
-    std::printf("%s\n", version.what());
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    return Fail(std::string(e.what()) + " (--help explains the options)");
-  }
+  if (const auto status = commandLine.Parse(argc, argv)) return *status;
+
   options.game = app.remaining();
   // "--" may end the host's options; what follows is the game's.
   if (!options.game.empty() && options.game.front() == "--")
     options.game.erase(options.game.begin());
   if (!options.game.empty() && options.game.front().size() > 1 && options.game.front()[0] == '-') {
-    return Fail("unknown option '" + options.game.front() + "' (--help explains the options)");
+    return commandLine.UsageError("unknown option '" + options.game.front() + "'");
   }
   if (*check) {
     if (!options.game.empty() || options.wait || !options.scenario.empty()) {
-      return Fail("--check-scenario only checks a file; it takes no game and no other options");
+      return messages.Fail(
+          "--check-scenario only checks a file; it takes no game and no other options");
     }
-    return CheckScenario(options.checkScenario);
+    return CheckScenario(options.checkScenario, messages);
+  }
+  if (options.game.empty() && !options.wait) {
+    return commandLine.UsageError(
+        "no game to start: give GAME (and its arguments), or --wait to start it yourself");
   }
   try {
-    return Run(options);
+    Session session;
+    if (const auto status = OpenSession(options, messages, &session)) return *status;
+    return options.wait ? RunWaiting(options, session) : RunGame(options, session, messages);
   } catch (const std::exception& e) {
-    return Fail(e.what());
+    return messages.Fail(e.what());
   }
 }

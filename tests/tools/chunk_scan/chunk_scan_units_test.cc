@@ -62,16 +62,21 @@ TEST_F(ChunkScanUnitsTest, TableFileGivesBackTheBasisChunksInOrder) {
 }
 
 TEST_F(ChunkScanUnitsTest, MalformedTableLineIsNamedByItsNumber) {
-  const std::string good = "# comment\n\n7 abc 100\n";
-  const char* badLines[] = {
-      "7 abc",                    // no length
-      "x7 abc 100",               // key not a number
-      "281474976710656 abc 100",  // key of 49 bits
-      "7 abc 100 more",           // a fourth field
-      "7 abc -100",               // negative length
+  const std::string digest(64, 'a');
+  const std::string good = "# comment\n\n7 " + digest + " 100\n";
+  const std::string badLines[] = {
+      "7 " + digest,                          // no length
+      "x7 " + digest + " 100",                // key not a number
+      "281474976710656 " + digest + " 100",   // key of 49 bits
+      "7 " + digest + " 100 more",            // a fourth field
+      "7 " + digest + " -100",                // negative length
+      "7 " + std::string(64, 'A') + " 100",   // upper case: never matches
+      "7 " + std::string(63, 'a') + "g 100",  // not hexadecimal
+      "7 " + digest.substr(1) + " 100",       // 63 digits
+      "7 " + digest + "a 100",                // 65 digits
   };
-  for (const char* bad : badLines) {
-    const std::string table = Write("bad.table", good + bad + "\n8 def 100\n");
+  for (const std::string& bad : badLines) {
+    const std::string table = Write("bad.table", good + bad + "\n8 " + digest + " 100\n");
     ChunkList list;
     const ListError error = Tools::ReadTableFile(table, &list);
     EXPECT_EQ(error.kind, ListError::Kind::kMalformed) << bad;
@@ -81,7 +86,7 @@ TEST_F(ChunkScanUnitsTest, MalformedTableLineIsNamedByItsNumber) {
   ChunkList list;
   const ListError missing = Tools::ReadTableFile((dir_ / "none.table").string(), &list);
   EXPECT_EQ(missing.kind, ListError::Kind::kUnreadable);
-  EXPECT_NE(missing.message.find("no such file"), std::string::npos) << missing.message;
+  EXPECT_NE(missing.message.find("cannot open '"), std::string::npos) << missing.message;
 }
 
 TEST_F(ChunkScanUnitsTest, PoolScansEveryFileOnceAndSkipsOneThatCannotBeOpened) {
@@ -97,7 +102,9 @@ TEST_F(ChunkScanUnitsTest, PoolScansEveryFileOnceAndSkipsOneThatCannotBeOpened) 
   Write("folder/three.bin", RandomBytes(54, 5000));
   std::vector<Tools::FileScan> files;
   std::string error;
-  ASSERT_TRUE(Tools::ListFolder((dir_ / "folder").string(), &files, &error)) << error;
+  std::vector<Tools::UnreadableFolder> unreadable;
+  ASSERT_TRUE(Tools::ListFolder((dir_ / "folder").string(), &files, &unreadable, &error)) << error;
+  EXPECT_TRUE(unreadable.empty());
   ASSERT_EQ(files.size(), 3u);
   // A file listed but gone by the time it is scanned.
   files.push_back({(dir_ / "folder" / "vanished.bin").string(), 10});
@@ -129,10 +136,10 @@ TEST_F(ChunkScanUnitsTest, PoolScansEveryFileOnceAndSkipsOneThatCannotBeOpened) 
     EXPECT_EQ(file.bytesFound, want.found) << file.path;
   }
   EXPECT_EQ(files[1].matches[1].first, 2048u + 100u);
-  EXPECT_EQ(files[3].error, "cannot open: no such file");
+  EXPECT_EQ(files[3].error, "cannot open it: system error 2: the file does not exist");
 
   std::vector<Tools::FileScan> none;
-  EXPECT_FALSE(Tools::ListFolder((dir_ / "no_such_folder").string(), &none, &error));
+  EXPECT_FALSE(Tools::ListFolder((dir_ / "no_such_folder").string(), &none, &unreadable, &error));
   EXPECT_FALSE(error.empty());
 }
 
