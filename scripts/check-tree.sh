@@ -7,7 +7,7 @@
 #   client     the layering rules of client/: Context::Get, the context's
 #              header and the exports only in the export floor, and each
 #              folder including only its own floor and the floors below
-#   format     every tracked .c/.cc/.h file as clang-format-14 formats it
+#   format     every tracked .c/.cc/.h/.hpp file as clang-format-14 formats it
 #
 # The files checked are the C and C++ sources that git tracks, and new ones
 # that it does not ignore.
@@ -115,6 +115,11 @@ platform_code='os/.*|tests/os/posix/.*|tests/os/win32/.*'
 # The public headers choose their export macros by platform.
 public_headers='client/zvk_platform\.h|solstice/solstice_native\.h|capture_probe/capture_probe\.h'
 
+# The C++ layer is header-only and ships to games without the OS layer: its
+# one file of system calls (opening a file to scan, freeing the scan's
+# digest texts) speaks to each platform itself.
+layer_platform='include/zvk/solstice/native_file\.hpp'
+
 # Programs whose whole purpose is one platform's API, built for it only:
 # a C host that loads SolsticeNative.dll through the Windows loader and frees
 # its texts with CoTaskMemFree, as the real host process does.
@@ -149,9 +154,11 @@ check_export_macro_blocks() {
 check_platform() {
   local files=()
   mapfile -t files < <(sources)
-  forbid platform "$platform_if" "$platform_code|$public_headers|$platform_programs|$temporarily_allowed" \
+  forbid platform "$platform_if" \
+    "$platform_code|$public_headers|$layer_platform|$platform_programs|$temporarily_allowed" \
     "platform #if outside os/: put the platform's part behind an OS-layer function" "${files[@]}"
-  forbid platform "$platform_include" "$platform_code|$platform_programs|$temporarily_allowed" \
+  forbid platform "$platform_include" \
+    "$platform_code|$layer_platform|$platform_programs|$temporarily_allowed" \
     "platform header outside os/: use the OS layer's neutral header instead" "${files[@]}"
   local where
   while read -r where; do
@@ -233,7 +240,7 @@ check_format() {
   while IFS= read -r first; do
     file=${first%%:*}
     report "$first" "[format] differs from .clang-format: run $formatter -i $file"
-  done < <(sources | grep -E '\.(c|cc|h)$' | xargs -r -P 8 -n 1 sh -c '
+  done < <(sources | grep -E '\.(c|cc|h|hpp)$' | xargs -r -P 8 -n 1 sh -c '
       "$0" --dry-run -Werror --style=file "$1" 2>&1 |
         sed -n "s/^\([^:]*:[0-9]*\):[0-9]*: error: .*clang-format-violations.*/\1/p" | head -n 1
     ' "$formatter" | sort)
