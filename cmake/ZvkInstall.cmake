@@ -9,7 +9,9 @@
 #   bin/                     the Windows DLLs; the tools
 #   lib/cmake/ZVKPlatform/   the CMake package: find_package(ZVKPlatform 1.0)
 #                            gives ZVK::Platform, ZVK::SolsticeNative and
-#                            ZVK::CaptureProbe
+#                            ZVK::CaptureProbe, and the header-only C++ layers
+#                            over the first two, ZVK::PlatformCpp and
+#                            ZVK::SolsticeCpp (include/zvk/)
 #   ZVK.*.dll, .xml, .config the C# assemblies (bin/ on Windows, lib/ on Linux;
 #                            ZvkDotnetAssemblies.cmake)
 #   README.md, CHANGELOG.md, LICENSE, docs/protocol.md, examples/
@@ -66,6 +68,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/client/zvk_platform.h DESTINATION include/cl
 install(FILES ${PROJECT_SOURCE_DIR}/solstice/solstice_native.h DESTINATION include/solstice)
 install(FILES ${PROJECT_SOURCE_DIR}/capture_probe/capture_probe.h DESTINATION include/capture_probe)
 install(FILES ${PROJECT_SOURCE_DIR}/version/zvk_platform_version.h DESTINATION include/version)
+
+# The C++ layers: headers only, each target carrying its library.
+set_target_properties(zvk_platform_cpp PROPERTIES EXPORT_NAME PlatformCpp)
+set_target_properties(zvk_solstice_cpp PROPERTIES EXPORT_NAME SolsticeCpp)
+install(TARGETS zvk_platform_cpp zvk_solstice_cpp EXPORT ZVKPlatformTargets
+  INCLUDES DESTINATION include)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/zvk DESTINATION include
+  FILES_MATCHING PATTERN "*.hpp")
 
 # Windows: for studios on the Microsoft toolchain, a module-definition file
 # made from each DLL's export table and an MSVC-format import library made
