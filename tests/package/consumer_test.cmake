@@ -75,6 +75,8 @@ endif()
 string(REPLACE "." "\\." version_pattern "${VERSION}")
 expect_output(${work}/build/consumer_game${exe} "consumer game: kit ${version_pattern}, zvk_AccessToken")
 expect_output(${work}/build/consumer_host${exe} "consumer host: SSE4.2 (yes|no), duplication")
+expect_output(${work}/build/consumer_cpp_game${exe}
+  "consumer C\\+\\+ game: kit ${version_pattern}, NoPipeName: zvk_AccessToken")
 
 # With the plain compiler: the include folder, and the import library (the
 # MSVC-format .lib, which mingw's linker reads too) or the shared object.
