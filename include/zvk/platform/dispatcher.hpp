@@ -6,6 +6,7 @@
 #ifndef ZVK_PLATFORM_DISPATCHER_HPP
 #define ZVK_PLATFORM_DISPATCHER_HPP
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -86,22 +87,25 @@ struct AnswerReader {
     return result;
   }
 
-  static std::optional<Answer> Read(OwnedMessage message,
-                                    const std::weak_ptr<Dispatcher>& dispatcher) {
+  // Reads `message` into `answer`; false (and `answer` untouched) for a type
+  // this layer does not know.
+  static bool Read(OwnedMessage message, Dispatcher& dispatcher, Answer& answer) {
     zvkMessage* m = message.get();
     const RequestId id = zvk_Message_GetRequestID(m);
     switch (static_cast<MessageType>(zvk_Message_GetType(m))) {
       case MessageType::AccessToken:
-        return Answer(ReadLogin(zvk_Message_AccessToken(m), id));
+        answer = ReadLogin(zvk_Message_AccessToken(m), id);
+        return true;
       case MessageType::FeedShare: {
         const zvkFeedShare* share = zvk_Message_FeedShare(m);
-        FeedShareResult result;
+        FeedShareResult& result = answer.emplace<FeedShareResult>();
         ReadBase(share, id, result);
         result.postId = zvk_FeedShare_GetPostID(share);
-        return Answer(std::move(result));
+        return true;
       }
       case MessageType::Purchase:
-        return Answer(ReadPurchase(zvk_Message_Purchase(m), id));
+        answer = ReadPurchase(zvk_Message_Purchase(m), id);
+        return true;
       case MessageType::AppRequest: {
         zvkAppRequest* request = zvk_Message_AppRequest(m);
         AppRequestResult result;
@@ -114,16 +118,20 @@ struct AnswerReader {
         // The value keeps the message: Send works on its record.
         result.message_ = std::shared_ptr<zvkMessage>(message.release(), MessageFreer());
         result.record_ = request;
-        result.dispatcher_ = dispatcher;
-        return Answer(std::move(result));
+        result.dispatcher_ = DispatcherOf(dispatcher);
+        answer = std::move(result);
+        return true;
       }
       case MessageType::EmberAccessToken:
-        return Answer(ReadEmberToken(zvk_Message_EmberAccessToken(m), id));
+        answer = ReadEmberToken(zvk_Message_EmberAccessToken(m), id);
+        return true;
       case MessageType::None:
         break;
     }
-    return std::nullopt;  // a type this layer does not know
+    return false;
   }
+
+  static std::weak_ptr<Dispatcher> DispatcherOf(Dispatcher& dispatcher);
 
   static PurchaseResult ReadPurchase(const zvkPurchase* p, RequestId requestId) {
     PurchaseResult result;
@@ -243,9 +251,12 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
     } running{running_};
     Collect();
     std::size_t called = 0;
-    while (!ready_.empty()) {
-      Ready entry = std::move(ready_.front());
-      ready_.pop_front();
+    // ready_ does not grow while callables run (PopAnswer then takes only
+    // what kept_ holds), so an entry is used where it lies.
+    while (next_ < ready_.size()) {
+      Ready& entry = ready_[next_++];
+      if (!entry.waiting) continue;
+      entry.waiting = false;
       try {
         if (std::visit(Invoker{entry.answer}, entry.callback)) ++called;
       } catch (...) {
@@ -253,11 +264,13 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
         Report(std::current_exception());
       }
     }
+    ready_.clear();  // frees the answers; keeps the room for the next call
+    next_ = 0;
     return called;
   }
 
   std::optional<Answer> PopAnswer() noexcept {
-    if (kept_.empty()) Collect();
+    if (kept_.empty() && !running_) Collect();
     if (kept_.empty()) return std::nullopt;
     std::optional<Answer> answer(std::move(kept_.front()));
     kept_.pop_front();
@@ -280,16 +293,18 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
       handler.swap(exceptionHandler_);
     }
     ready_.clear();
+    next_ = 0;
     kept_.clear();
-    popped_.clear();
   }
 
  private:
   using Callbacks = std::unordered_map<RequestId, AnyCallback>;
 
+  // A popped answer, with its request's callable once paired.
   struct Ready {
     Answer answer;
     AnyCallback callback;
+    bool waiting = false;  // paired with a callable that has not been called
   };
 
   struct Invoker {
@@ -305,11 +320,16 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
   };
 
   // Pops every message waiting, reads each into its value (freeing the
-  // message) and pairs it: with its callable into ready_, dropped for a
-  // cancelled request, else kept_ for PopAnswer. An allocation failure loses
-  // the answer in hand (and its callable is never called).
+  // message) at the end of ready_ and pairs it: with its callable, dropped
+  // for a cancelled request, else moved to kept_ for PopAnswer. An
+  // allocation failure loses the answer in hand (its callable is never
+  // called).
   void Collect() noexcept {
-    popped_.clear();
+    if (next_ > 0) {  // what a stopped RunCallbacks handed out already
+      ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(next_));
+      next_ = 0;
+    }
+    const std::size_t first = ready_.size();
     try {
       // An empty pop ends the loop, unless it may be an analytics event's
       // answer: one empty pop per event sent is stepped over. An event whose
@@ -324,31 +344,37 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
           appEvents_.fetch_sub(1, std::memory_order_relaxed);
           continue;
         }
-        std::optional<Answer> answer = AnswerReader::Read(std::move(message), weak_from_this());
-        if (answer) popped_.push_back(std::move(*answer));
-      }
-    } catch (...) {
-      // std::bad_alloc: see above.
-    }
-    std::vector<Answer> dropped;  // the answers of cancelled requests, freed after the lock
-    try {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (Answer& answer : popped_) {
-        const auto found = callbacks_.find(BaseOf(answer).requestId);
-        if (found == callbacks_.end()) {
-          kept_.push_back(std::move(answer));
-        } else if (std::holds_alternative<std::monostate>(found->second)) {
-          callbacks_.erase(found);
-          dropped.push_back(std::move(answer));
-        } else {
-          ready_.push_back(Ready{std::move(answer), std::move(found->second)});
-          callbacks_.erase(found);
+        ready_.emplace_back();
+        if (!AnswerReader::Read(std::move(message), *this, ready_.back().answer)) {
+          ready_.pop_back();
         }
       }
     } catch (...) {
       // std::bad_alloc: see above.
     }
-    popped_.clear();
+    try {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (std::size_t i = first; i < ready_.size(); ++i) {
+        Ready& entry = ready_[i];
+        const auto found = callbacks_.find(BaseOf(entry.answer).requestId);
+        if (found == callbacks_.end()) {
+          kept_.push_back(std::move(entry.answer));
+          continue;
+        }
+        if (!std::holds_alternative<std::monostate>(found->second)) {
+          entry.callback = std::move(found->second);
+          entry.waiting = true;
+        }
+        callbacks_.erase(found);
+      }
+    } catch (...) {
+      // std::bad_alloc: see above.
+    }
+    // Only the paired entries stay; a cancelled request's answer is freed
+    // here.
+    ready_.erase(std::remove_if(ready_.begin() + static_cast<std::ptrdiff_t>(first), ready_.end(),
+                                [](const Ready& entry) { return !entry.waiting; }),
+                 ready_.end());
   }
 
   void Report(std::exception_ptr exception) noexcept {
@@ -371,11 +397,15 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
   std::atomic<std::size_t> appEvents_{0};  // events whose empty pop was not seen yet
 
   // The polling thread's own.
-  std::vector<Answer> popped_;
-  std::deque<Ready> ready_;
+  std::vector<Ready> ready_;  // popped answers; those from next_ on are not handed out yet
+  std::size_t next_ = 0;
   std::deque<Answer> kept_;
   bool running_ = false;
 };
+
+inline std::weak_ptr<Dispatcher> AnswerReader::DispatcherOf(Dispatcher& dispatcher) {
+  return dispatcher.weak_from_this();
+}
 
 }  // namespace detail
 
