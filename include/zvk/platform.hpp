@@ -188,7 +188,9 @@ class Platform {
   static std::optional<LoginResult> ActiveAccessToken() {
     const zvkAccessToken* token = zvk_AccessToken_GetActiveAccessToken();
     if (token == nullptr) return std::nullopt;
-    return detail::AnswerReader::ReadLogin(token, 0);
+    LoginResult result;
+    detail::AnswerReader::ReadRecord(token, 0, result);
+    return result;
   }
 
   // The app request ids that the launcher passed with "/app_request_ids",

@@ -6,7 +6,6 @@
 #ifndef ZVK_PLATFORM_DISPATCHER_HPP
 #define ZVK_PLATFORM_DISPATCHER_HPP
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -56,8 +55,32 @@ std::string ReadText(Get&& get) {
   return text;
 }
 
-// Turns a popped message into its result value. Throws std::bad_alloc only
-// (the message is freed then too).
+// The kind of message that each result is read from.
+template <typename Result>
+struct KindOf;
+template <>
+struct KindOf<LoginResult> {
+  static constexpr MessageType type = MessageType::AccessToken;
+};
+template <>
+struct KindOf<FeedShareResult> {
+  static constexpr MessageType type = MessageType::FeedShare;
+};
+template <>
+struct KindOf<PurchaseResult> {
+  static constexpr MessageType type = MessageType::Purchase;
+};
+template <>
+struct KindOf<AppRequestResult> {
+  static constexpr MessageType type = MessageType::AppRequest;
+};
+template <>
+struct KindOf<EmberTokenResult> {
+  static constexpr MessageType type = MessageType::EmberAccessToken;
+};
+
+// Turns a popped message into its result value, copying every field out.
+// Throws std::bad_alloc only (the message is freed then too, by its owner).
 struct AnswerReader {
   static void ReadBase(const void* record, RequestId requestId, ResultBase& result) {
     result.requestId = requestId;
@@ -68,8 +91,7 @@ struct AnswerReader {
     }
   }
 
-  static LoginResult ReadLogin(const zvkAccessToken* token, RequestId requestId) {
-    LoginResult result;
+  static void ReadRecord(const zvkAccessToken* token, RequestId requestId, LoginResult& result) {
     ReadBase(token, requestId, result);
     result.userId = zvk_AccessToken_GetUserID(token);
     result.token = ReadText(
@@ -84,58 +106,22 @@ struct AnswerReader {
         result.permissions.push_back(static_cast<LoginScope>(scope));
       }
     }
-    return result;
   }
 
-  // Reads `message` into `answer`; false (and `answer` untouched) for a type
-  // this layer does not know.
-  static bool Read(OwnedMessage message, Dispatcher& dispatcher, Answer& answer) {
-    zvkMessage* m = message.get();
-    const RequestId id = zvk_Message_GetRequestID(m);
-    switch (static_cast<MessageType>(zvk_Message_GetType(m))) {
-      case MessageType::AccessToken:
-        answer = ReadLogin(zvk_Message_AccessToken(m), id);
-        return true;
-      case MessageType::FeedShare: {
-        const zvkFeedShare* share = zvk_Message_FeedShare(m);
-        FeedShareResult& result = answer.emplace<FeedShareResult>();
-        ReadBase(share, id, result);
-        result.postId = zvk_FeedShare_GetPostID(share);
-        return true;
-      }
-      case MessageType::Purchase:
-        answer = ReadPurchase(zvk_Message_Purchase(m), id);
-        return true;
-      case MessageType::AppRequest: {
-        zvkAppRequest* request = zvk_Message_AppRequest(m);
-        AppRequestResult result;
-        ReadBase(request, id, result);
-        result.requestObjectId = ReadText([&](char* b, std::size_t s) {
-          return zvk_AppRequest_GetRequestObjectId(request, b, s);
-        });
-        result.to =
-            ReadText([&](char* b, std::size_t s) { return zvk_AppRequest_GetTo(request, b, s); });
-        // The value keeps the message: Send works on its record.
-        result.message_ = std::shared_ptr<zvkMessage>(message.release(), MessageFreer());
-        result.record_ = request;
-        result.dispatcher_ = DispatcherOf(dispatcher);
-        answer = std::move(result);
-        return true;
-      }
-      case MessageType::EmberAccessToken:
-        answer = ReadEmberToken(zvk_Message_EmberAccessToken(m), id);
-        return true;
-      case MessageType::None:
-        break;
-    }
-    return false;
+  // One overload per kind; `message` is of that kind.
+  static void ReadInto(OwnedMessage& message, Dispatcher&, RequestId id, LoginResult& result) {
+    ReadRecord(zvk_Message_AccessToken(message.get()), id, result);
   }
 
-  static std::weak_ptr<Dispatcher> DispatcherOf(Dispatcher& dispatcher);
+  static void ReadInto(OwnedMessage& message, Dispatcher&, RequestId id, FeedShareResult& result) {
+    const zvkFeedShare* share = zvk_Message_FeedShare(message.get());
+    ReadBase(share, id, result);
+    result.postId = zvk_FeedShare_GetPostID(share);
+  }
 
-  static PurchaseResult ReadPurchase(const zvkPurchase* p, RequestId requestId) {
-    PurchaseResult result;
-    ReadBase(p, requestId, result);
+  static void ReadInto(OwnedMessage& message, Dispatcher&, RequestId id, PurchaseResult& result) {
+    const zvkPurchase* p = zvk_Message_Purchase(message.get());
+    ReadBase(p, id, result);
     using Get = std::size_t (*)(const zvkPurchase*, char*, std::size_t);
     const auto text = [p](Get get) {
       return ReadText([&](char* b, std::size_t s) { return get(p, b, s); });
@@ -152,12 +138,25 @@ struct AnswerReader {
     result.signedRequest = text(zvk_Purchase_GetSignedRequest);
     result.purchaseErrorCode = zvk_Purchase_GetErrorCode(p);
     result.purchaseErrorMessage = text(zvk_Purchase_GetErrorMessage);
-    return result;
   }
 
-  static EmberTokenResult ReadEmberToken(const zvkEmberAccessToken* token, RequestId requestId) {
-    EmberTokenResult result;
-    ReadBase(token, requestId, result);
+  static void ReadInto(OwnedMessage& message, Dispatcher& dispatcher, RequestId id,
+                       AppRequestResult& result) {
+    zvkAppRequest* request = zvk_Message_AppRequest(message.get());
+    ReadBase(request, id, result);
+    result.requestObjectId = ReadText(
+        [&](char* b, std::size_t s) { return zvk_AppRequest_GetRequestObjectId(request, b, s); });
+    result.to =
+        ReadText([&](char* b, std::size_t s) { return zvk_AppRequest_GetTo(request, b, s); });
+    // The value keeps the message: Send works on its record.
+    result.message_ = std::shared_ptr<zvkMessage>(message.release(), MessageFreer());
+    result.record_ = request;
+    result.dispatcher_ = DispatcherOf(dispatcher);
+  }
+
+  static void ReadInto(OwnedMessage& message, Dispatcher&, RequestId id, EmberTokenResult& result) {
+    const zvkEmberAccessToken* token = zvk_Message_EmberAccessToken(message.get());
+    ReadBase(token, id, result);
     result.token = ReadText(
         [&](char* b, std::size_t s) { return zvk_EmberAccessToken_GetTokenString(token, b, s); });
     const std::size_t count = zvk_EmberAccessToken_GetNumberOfAccounts(token);
@@ -173,8 +172,37 @@ struct AnswerReader {
       });
       result.accounts.push_back(std::move(account));
     }
-    return result;
   }
+
+  // Reads `message` into `answer` as the kind the message is; false (and
+  // `answer` untouched) for a kind this layer does not know.
+  static bool Read(OwnedMessage& message, Dispatcher& dispatcher, RequestId id, Answer& answer) {
+    switch (static_cast<MessageType>(zvk_Message_GetType(message.get()))) {
+      case MessageType::AccessToken:
+        return Emplace<LoginResult>(message, dispatcher, id, answer);
+      case MessageType::FeedShare:
+        return Emplace<FeedShareResult>(message, dispatcher, id, answer);
+      case MessageType::Purchase:
+        return Emplace<PurchaseResult>(message, dispatcher, id, answer);
+      case MessageType::AppRequest:
+        return Emplace<AppRequestResult>(message, dispatcher, id, answer);
+      case MessageType::EmberAccessToken:
+        return Emplace<EmberTokenResult>(message, dispatcher, id, answer);
+      case MessageType::None:
+        break;
+    }
+    return false;
+  }
+
+  template <typename Result>
+  static bool Emplace(OwnedMessage& message, Dispatcher& dispatcher, RequestId id, Answer& answer) {
+    Result result;
+    ReadInto(message, dispatcher, id, result);
+    answer = std::move(result);
+    return true;
+  }
+
+  static std::weak_ptr<Dispatcher> DispatcherOf(Dispatcher& dispatcher);
 };
 
 // Pairs answers with callables. Owned by one Platform (and reached weakly
@@ -183,8 +211,8 @@ struct AnswerReader {
 // Thread rule: Submit, Cancel and CountAppEvent may be called from any
 // thread; RunCallbacks, PopAnswer and Close from one thread at a time (the
 // game's frame loop). mutex_ guards callbacks_, closed_ and
-// exceptionHandler_; it is held during a request's C call and while the
-// popped answers are paired, never while a callable runs.
+// exceptionHandler_; it is held during a request's C call and while a
+// popped answer's callable is looked up, never while a callable runs.
 class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
  public:
   // A request's callable, or monostate once the request was cancelled.
@@ -206,7 +234,8 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
       // The callable goes in first, under the reserved key 0 (no request
       // has that id), so that the only allocation comes before anything is
       // sent; the lock is held across the call, so that RunCallbacks, which
-      // pairs answers under it, cannot see the answer before its callable.
+      // looks callables up under it, cannot meet the answer before its
+      // callable.
       const auto reserved =
           callbacks_.try_emplace(0, std::in_place_type<Callback<Result>>, std::move(callback))
               .first;
@@ -242,6 +271,10 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
   // empty pop, which RunCallbacks steps over.
   void CountAppEvent() noexcept { appEvents_.fetch_add(1, std::memory_order_relaxed); }
 
+  // Hands every answer waiting to its callable, in the order the answers
+  // arrived: first those PopAnswer met, then every message the library
+  // holds, one at a time (so a callable that throws with Rethrow leaves the
+  // rest in the library for the next call).
   std::size_t RunCallbacks(CallbackExceptions exceptions) {
     if (running_) return 0;  // called from a callable: the outer call goes on
     running_ = true;
@@ -249,26 +282,35 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
       bool& flag;
       ~Running() { flag = false; }
     } running{running_};
-    Collect();
     std::size_t called = 0;
-    // ready_ does not grow while callables run (PopAnswer then takes only
-    // what kept_ holds), so an entry is used where it lies.
-    while (next_ < ready_.size()) {
-      Ready& entry = ready_[next_++];
-      if (!entry.waiting) continue;
-      entry.waiting = false;
-      try {
-        if (std::visit(Invoker{entry.answer}, entry.callback)) ++called;
-      } catch (...) {
-        if (exceptions == CallbackExceptions::Rethrow) throw;
-        Report(std::current_exception());
-      }
+    while (!stashed_.empty()) {
+      Stashed entry = std::move(stashed_.front());
+      stashed_.pop_front();
+      Call(exceptions, called, [&] { return std::visit(Invoker{entry.answer}, entry.callback); });
     }
-    ready_.clear();  // frees the answers; keeps the room for the next call
-    next_ = 0;
+    std::size_t eventEntries = appEvents_.load(std::memory_order_relaxed);
+    for (;;) {
+      OwnedMessage message(zvk_PopMessage());
+      if (message == nullptr) {
+        if (!StepOverEventEntry(eventEntries)) break;
+        continue;
+      }
+      const RequestId id = zvk_Message_GetRequestID(message.get());
+      AnyCallback callback;
+      const Pairing pairing = TakeCallback(id, callback);
+      if (pairing == Pairing::kCancelled) continue;  // the message goes here
+      if (pairing == Pairing::kNone) {
+        Keep(message, id);
+        continue;
+      }
+      Call(exceptions, called, [&] { return std::visit(Deliverer{*this, message, id}, callback); });
+    }
     return called;
   }
 
+  // The oldest answer without a callable. The answers met on the way that
+  // have one wait (stashed_) for the next RunCallbacks. From inside a
+  // callable only the answers kept already are given.
   std::optional<Answer> PopAnswer() noexcept {
     if (kept_.empty() && !running_) Collect();
     if (kept_.empty()) return std::nullopt;
@@ -292,21 +334,23 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
       callbacks.swap(callbacks_);
       handler.swap(exceptionHandler_);
     }
-    ready_.clear();
-    next_ = 0;
+    stashed_.clear();
     kept_.clear();
   }
 
  private:
+  friend struct AnswerReader;
   using Callbacks = std::unordered_map<RequestId, AnyCallback>;
 
-  // A popped answer, with its request's callable once paired.
-  struct Ready {
+  enum class Pairing { kNone, kCancelled, kCallable };
+
+  // An answer that PopAnswer met, with its request's callable.
+  struct Stashed {
     Answer answer;
     AnyCallback callback;
-    bool waiting = false;  // paired with a callable that has not been called
   };
 
+  // Calls a stashed answer's callable.
   struct Invoker {
     const Answer& answer;
     bool operator()(std::monostate&) const { return false; }
@@ -319,62 +363,102 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
     }
   };
 
-  // Pops every message waiting, reads each into its value (freeing the
-  // message) at the end of ready_ and pairs it: with its callable, dropped
-  // for a cancelled request, else moved to kept_ for PopAnswer. An
-  // allocation failure loses the answer in hand (its callable is never
-  // called).
+  // Reads a popped message as the result its callable takes, then calls it.
+  // Running out of memory while reading loses the answer (false); what the
+  // callable throws goes on.
+  struct Deliverer {
+    Dispatcher& dispatcher;
+    OwnedMessage& message;
+    RequestId id;
+    bool operator()(std::monostate&) const { return false; }
+    template <typename Result>
+    bool operator()(Callback<Result>& callback) const {
+      if (zvk_Message_GetType(message.get()) != static_cast<zvkMessageType>(KindOf<Result>::type)) {
+        return false;  // not the kind its request answers with
+      }
+      Result result;
+      try {
+        AnswerReader::ReadInto(message, dispatcher, id, result);
+      } catch (...) {
+        return false;  // std::bad_alloc: see above
+      }
+      callback(result);
+      return true;
+    }
+  };
+
+  // Runs `invoke` (true when a callable was called) as `exceptions` asks.
+  template <typename Invoke>
+  void Call(CallbackExceptions exceptions, std::size_t& called, Invoke&& invoke) {
+    try {
+      if (invoke()) ++called;
+    } catch (...) {
+      if (exceptions == CallbackExceptions::Rethrow) throw;
+      Report(std::current_exception());
+    }
+  }
+
+  // An empty pop ends a pass over the library's queue, unless it may be an
+  // analytics event's answer: one empty pop per event sent is stepped over.
+  // An event whose answer has not come yet makes one pop too many, which
+  // only delays the answers behind its entry to the next call.
+  bool StepOverEventEntry(std::size_t& eventEntries) noexcept {
+    if (eventEntries == 0) return false;
+    --eventEntries;
+    appEvents_.fetch_sub(1, std::memory_order_relaxed);
+    return true;
+  }
+
+  // Takes request `id`'s callable out of callbacks_ (a cancelled request's
+  // entry goes too).
+  Pairing TakeCallback(RequestId id, AnyCallback& callback) noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = callbacks_.find(id);
+    if (found == callbacks_.end()) return Pairing::kNone;
+    const bool cancelled = std::holds_alternative<std::monostate>(found->second);
+    callback = std::move(found->second);
+    callbacks_.erase(found);
+    return cancelled ? Pairing::kCancelled : Pairing::kCallable;
+  }
+
+  // Reads an answer that no callable waits for into kept_, for PopAnswer;
+  // running out of memory loses it.
+  void Keep(OwnedMessage& message, RequestId id) noexcept {
+    try {
+      Answer answer;
+      if (AnswerReader::Read(message, *this, id, answer)) kept_.push_back(std::move(answer));
+    } catch (...) {
+      // std::bad_alloc: see above.
+    }
+  }
+
+  // PopAnswer's pass over the library's queue: pops until it has kept an
+  // answer, stashing those that have a callable.
   void Collect() noexcept {
-    if (next_ > 0) {  // what a stopped RunCallbacks handed out already
-      ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(next_));
-      next_ = 0;
-    }
-    const std::size_t first = ready_.size();
-    try {
-      // An empty pop ends the loop, unless it may be an analytics event's
-      // answer: one empty pop per event sent is stepped over. An event whose
-      // answer has not come yet makes one pop too many, which only delays
-      // the answers behind its entry to the next call.
-      std::size_t eventEntries = appEvents_.load(std::memory_order_relaxed);
-      for (;;) {
-        OwnedMessage message(zvk_PopMessage());
-        if (message == nullptr) {
-          if (eventEntries == 0) break;
-          --eventEntries;
-          appEvents_.fetch_sub(1, std::memory_order_relaxed);
-          continue;
-        }
-        ready_.emplace_back();
-        if (!AnswerReader::Read(std::move(message), *this, ready_.back().answer)) {
-          ready_.pop_back();
-        }
+    std::size_t eventEntries = appEvents_.load(std::memory_order_relaxed);
+    while (kept_.empty()) {
+      OwnedMessage message(zvk_PopMessage());
+      if (message == nullptr) {
+        if (!StepOverEventEntry(eventEntries)) return;
+        continue;
       }
-    } catch (...) {
-      // std::bad_alloc: see above.
-    }
-    try {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (std::size_t i = first; i < ready_.size(); ++i) {
-        Ready& entry = ready_[i];
-        const auto found = callbacks_.find(BaseOf(entry.answer).requestId);
-        if (found == callbacks_.end()) {
-          kept_.push_back(std::move(entry.answer));
-          continue;
-        }
-        if (!std::holds_alternative<std::monostate>(found->second)) {
-          entry.callback = std::move(found->second);
-          entry.waiting = true;
-        }
-        callbacks_.erase(found);
+      const RequestId id = zvk_Message_GetRequestID(message.get());
+      AnyCallback callback;
+      const Pairing pairing = TakeCallback(id, callback);
+      if (pairing == Pairing::kCancelled) continue;
+      if (pairing == Pairing::kNone) {
+        Keep(message, id);
+        continue;
       }
-    } catch (...) {
-      // std::bad_alloc: see above.
+      try {
+        Stashed entry{Answer(), std::move(callback)};
+        if (AnswerReader::Read(message, *this, id, entry.answer)) {
+          stashed_.push_back(std::move(entry));
+        }
+      } catch (...) {
+        // std::bad_alloc: the answer is lost.
+      }
     }
-    // Only the paired entries stay; a cancelled request's answer is freed
-    // here.
-    ready_.erase(std::remove_if(ready_.begin() + static_cast<std::ptrdiff_t>(first), ready_.end(),
-                                [](const Ready& entry) { return !entry.waiting; }),
-                 ready_.end());
   }
 
   void Report(std::exception_ptr exception) noexcept {
@@ -397,9 +481,8 @@ class Dispatcher : public std::enable_shared_from_this<Dispatcher> {
   std::atomic<std::size_t> appEvents_{0};  // events whose empty pop was not seen yet
 
   // The polling thread's own.
-  std::vector<Ready> ready_;  // popped answers; those from next_ on are not handed out yet
-  std::size_t next_ = 0;
-  std::deque<Answer> kept_;
+  std::deque<Stashed> stashed_;  // met by PopAnswer, waiting for RunCallbacks
+  std::deque<Answer> kept_;      // without a callable, waiting for PopAnswer
   bool running_ = false;
 };
 
