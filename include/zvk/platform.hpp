@@ -51,10 +51,10 @@
 //
 // Thread rule: request functions, Cancel, SetLogSink and the process-wide
 // settings may be called from any thread. RunCallbacks and PopAnswer are
-// called from one thread at a time (the frame loop), and not from inside a
-// callable (a nested RunCallbacks returns 0 at once). Have one Platform per
-// process: the library has one message queue, and two Platforms would take
-// each other's answers.
+// called from one thread at a time (the frame loop); from inside a
+// callable, RunCallbacks returns 0 at once and PopAnswer gives only the
+// answers already kept. Have one Platform per process: the library has one
+// message queue, and two Platforms would take each other's answers.
 //
 // Lifetime: destroying the Platform drops every callable it holds and every
 // answer it keeps, and removes its log sink; no callable of it runs
