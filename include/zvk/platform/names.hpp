@@ -1,7 +1,7 @@
 // The C++ layer's closed sets: what initialisation returns, the kinds of
 // answers, the login permissions and the kinds of linked Ember accounts, as
-// scoped enumerations with the client library's numbers, and a text for
-// each value.
+// scoped enumerations with the client library's numbers (its named
+// constants where the header has them), and a text for each value.
 //
 // Part of zvk/platform.hpp (include that). Header-only; every function here
 // is noexcept, allocates nothing, and may be called from any thread.
@@ -24,21 +24,26 @@ using Zvid = zvid;
 
 // What Platform::Initialize gives (zvk_PlatformInitializeWindows).
 enum class InitializeResult : std::int32_t {
-  Success = 0,           // initialised and connected to the platform host
-  SetupFailed = -1,      // the library could not be set up (no memory or threads)
-  InvalidAppId = -10,    // the app id is missing or reads as 0: nothing is initialised
-  NoPipeName = -11,      // no "/pn" pipe name on the command line: nothing is initialised
-  PipeUnavailable = -12  // initialised, but the host's pipe could not be opened
+  // initialised and connected to the platform host
+  Success = ZVK_INITIALIZE_SUCCESS,
+  // the library could not be set up (no memory or threads)
+  SetupFailed = ZVK_INITIALIZE_SETUP_FAILED,
+  // the app id is missing or reads as 0: nothing is initialised
+  InvalidAppId = ZVK_INITIALIZE_INVALID_APP_ID,
+  // no "/pn" pipe name on the command line: nothing is initialised
+  NoPipeName = ZVK_INITIALIZE_NO_PIPE_NAME,
+  // initialised, but the host's pipe could not be opened
+  PipeUnavailable = ZVK_INITIALIZE_PIPE_UNAVAILABLE
 };
 
 // The kind of an answer (zvkMessageType). None is the type of no message.
 enum class MessageType : std::int32_t {
-  None = 0,
-  AccessToken = 1,      // a login's answer: LoginResult
-  FeedShare = 2,        // FeedShareResult
-  Purchase = 3,         // the three payment calls: PurchaseResult
-  AppRequest = 5,       // app requests and their sending: AppRequestResult
-  EmberAccessToken = 6  // EmberTokenResult
+  None = ZVK_MESSAGE_TYPE_NONE,
+  AccessToken = ZVK_MESSAGE_TYPE_ACCESS_TOKEN,  // a login's answer: LoginResult
+  FeedShare = ZVK_MESSAGE_TYPE_FEED_SHARE,      // FeedShareResult
+  Purchase = ZVK_MESSAGE_TYPE_PURCHASE,         // the three payment calls: PurchaseResult
+  AppRequest = ZVK_MESSAGE_TYPE_APP_REQUEST,    // app requests and their sending: AppRequestResult
+  EmberAccessToken = ZVK_MESSAGE_TYPE_EMBER_ACCESS_TOKEN  // EmberTokenResult
 };
 
 // Login permissions (zvkLoginScope). Unknown stands for a permission word
@@ -72,23 +77,13 @@ constexpr std::string_view ToString(InitializeResult result) noexcept {
   return "Unknown";
 }
 
-// What the result means, for a person.
-constexpr std::string_view Describe(InitializeResult result) noexcept {
-  switch (result) {
-    case InitializeResult::Success:
-      return "initialised and connected to the platform host";
-    case InitializeResult::SetupFailed:
-      return "the library could not be set up (no memory or threads)";
-    case InitializeResult::InvalidAppId:
-      return "the app id is missing or reads as 0; nothing is initialised";
-    case InitializeResult::NoPipeName:
-      return "the command line carries no \"/pn\" pipe name (start the game through a platform "
-             "host); nothing is initialised";
-    case InitializeResult::PipeUnavailable:
-      return "initialised, but the platform host's pipe could not be opened; every request "
-             "tries to connect again";
-  }
-  return "an initialisation result this layer does not know";
+// What the result means and what to do about it, in one sentence, for a log
+// line or an error box: the library's own text
+// (zvkPlatformInitializeResult_Describe), static, never null.
+inline std::string_view Describe(InitializeResult result) noexcept {
+  const char* text =
+      zvkPlatformInitializeResult_Describe(static_cast<zvkPlatformInitializeResult>(result));
+  return text != nullptr ? text : "";
 }
 
 // The library's own names: "zvk_AccessToken", ..., "UNKNOWN".
