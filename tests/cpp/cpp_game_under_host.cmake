@@ -78,7 +78,9 @@ foreach(program GAME HELLO)
   endif()
 endforeach()
 
-run("the C++ game under the host" ${EMULATOR} ${HOST} --app-request-ids 11,22
+# Quiet: the host prints only its summary, after the game has ended, so that
+# no line of its own lands between the game's lines.
+run("the C++ game under the host" ${EMULATOR} ${HOST} --quiet --app-request-ids 11,22
   --scenario ${SCENARIO} ${GAME_NAME} --timeout 60 IN ${GAME_DIR})
 set(n "\r?\n")
 expect("${output}"
@@ -100,7 +102,7 @@ expect("${output}"
   "account 1: type 2 \\(ZORVEK_KELVANE\\)"
   "answer to AppRequestResult::Send \\(request [0-9]+\\): zvk_AppRequest${n}    error +Failed to read the answer from the server\\."
   "cpp game: every request has its answer"
-  "ValueToSum +2\\.5"
+  "requests +11: .*app_request_send 1, app_event 3"
   "closes +1"
   "game exit status 0")
 message(STATUS "${output}")
