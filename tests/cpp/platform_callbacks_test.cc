@@ -106,7 +106,7 @@ TEST(PlatformCallbacksTest, AnswersWithoutACallableArePolledInOrderAndTheOthersS
   LayerHost::Get().SetScript([](const std::string& request) {
     if (request.find("<PayPremiumRequest>") == 0) {
       return LayerHost::Step{LayerHost::Reply::kAnswer,
-                             "<PayResponse><Status>ok</Status></PayResponse>"};
+                             "<PayPremiumResponse><Status>ok</Status></PayPremiumResponse>"};
     }
     return LayerHost::Step{LayerHost::Reply::kAnswer, ShareAnswer(7)};
   });
@@ -166,6 +166,16 @@ TEST(PlatformCallbacksTest, FailedExchangesReachTheirCallablesAsErrorResults) {
   }
   EXPECT_FALSE(std::get<zvk::LoginResult>(got[0]).valid());
   EXPECT_TRUE(std::get<zvk::AppRequestResult>(got[3]).to.empty());
+
+  // A request that the library refuses to send answers the same way.
+  std::optional<zvk::FeedShareResult> refused;
+  zvk::FeedShareParams post;
+  post.link = "<b>bold</b>";
+  ASSERT_TRUE(platform.FeedShare(post, [&](const zvk::FeedShareResult& r) { refused = r; }));
+  ASSERT_TRUE(RunUntil(platform, [&] { return refused.has_value(); }));
+  EXPECT_EQ(refused->errorMessage,
+            "The request was not sent: one of its texts holds markup that the platform would read "
+            "as a tag.");
   EXPECT_TRUE(Reconnected(platform));
 }
 
@@ -190,6 +200,7 @@ TEST(PlatformCallbacksTest, APlatformDestroyedWithRequestsInFlightCallsNothingAf
   EXPECT_EQ(alive.use_count(), 1) << "the callables went with the Platform";
   LayerHost::Get().Release();
   ASSERT_TRUE(WaitForQueued(3));
+  LayerHost::Get().AnswerAll("<AppRequestSendResponse></AppRequestSendResponse>");
   ASSERT_TRUE(kept->Send([&, alive](const zvk::AppRequestResult&) { ++called; }));
   EXPECT_EQ(alive.use_count(), 1) << "no Platform keeps the send's callable";
   ASSERT_TRUE(WaitForQueued(4));

@@ -53,12 +53,17 @@ void CheckLogin(const zvk::Answer& answer) {
   EXPECT_FALSE(login.failed());
 }
 
-const std::string kPurchaseAnswer =
-    "<PayResponse><Cancelled>true</Cancelled><Error>declined</Error><PaymentId>p-1</PaymentId>"
-    "<Amount>300</Amount><Currency>EUR</Currency><PurchaseTime>1700000001</PurchaseTime>"
-    "<ProductId>gem</ProductId><PurchaseToken>pt</PurchaseToken><Quantity>2</Quantity>"
-    "<RequestId>r-1</RequestId><Status>failed</Status><SignedRequest>sr</SignedRequest>"
-    "<ErrorCode>402</ErrorCode><ErrorMessage>card_declined</ErrorMessage></PayResponse>";
+// A host answers "XRequest" with "XResponse": PayRequest with PayResponse,
+// PayPremiumRequest with PayPremiumResponse.
+std::string PurchaseAnswer(const std::string& outer) {
+  return "<" + outer +
+         "><Cancelled>true</Cancelled><Error>declined</Error><PaymentId>p-1</PaymentId>"
+         "<Amount>300</Amount><Currency>EUR</Currency><PurchaseTime>1700000001</PurchaseTime>"
+         "<ProductId>gem</ProductId><PurchaseToken>pt</PurchaseToken><Quantity>2</Quantity>"
+         "<RequestId>r-1</RequestId><Status>failed</Status><SignedRequest>sr</SignedRequest>"
+         "<ErrorCode>402</ErrorCode><ErrorMessage>card_declined</ErrorMessage></" +
+         outer + ">";
+}
 
 void CheckPurchase(const zvk::Answer& answer) {
   const auto& p = std::get<zvk::PurchaseResult>(answer);
@@ -141,7 +146,7 @@ std::vector<Case> AnsweredCases() {
            "<Quantity>2</Quantity><QuantityMin>1</QuantityMin><QuantityMax>5</QuantityMax>"
            "<RequestId>r-1</RequestId><PricepointId>pp</PricepointId>"
            "<TestCurrency>USD</TestCurrency></PayRequest>",
-       kPurchaseAnswer, CheckPurchase},
+       PurchaseAnswer("PayResponse"), CheckPurchase},
       {"PurchaseIapWithProductUrl",
        [](zvk::Platform& p, auto got) {
          zvk::PurchaseParams params;
@@ -152,10 +157,11 @@ std::vector<Case> AnsweredCases() {
        "<PayRequest>" + head +
            "<Method>pay</Method><Action>purchaseitem</Action><Product>https://x/p</Product>"
            "<Quantity>4294967295</Quantity></PayRequest>",
-       kPurchaseAnswer, CheckPurchase},
+       PurchaseAnswer("PayResponse"), CheckPurchase},
       {"PayPremium",
        [](zvk::Platform& p, auto got) { return p.PayPremium(Into<zvk::PurchaseResult>(got)).id(); },
-       "<PayPremiumRequest>" + head + "</PayPremiumRequest>", kPurchaseAnswer, CheckPurchase},
+       "<PayPremiumRequest>" + head + "</PayPremiumRequest>", PurchaseAnswer("PayPremiumResponse"),
+       CheckPurchase},
       {"AppRequest, no text",
        [](zvk::Platform& p, auto got) {
          return p.AppRequest({}, Into<zvk::AppRequestResult>(got)).id();
@@ -267,8 +273,8 @@ TEST(PlatformRequestsTest, AnAppRequestIsSentFromItsValueOnce) {
   ASSERT_FALSE(kept->hasBeenSent());
 
   LayerHost::Get().AnswerAll(
-      "<AppRequestResponse><RequestObjectId>ro-2</RequestObjectId><To>1,2</To>"
-      "<HasBeenSent>true</HasBeenSent></AppRequestResponse>");
+      "<AppRequestSendResponse><RequestObjectId>ro-2</RequestObjectId><To>1,2</To>"
+      "<HasBeenSent>true</HasBeenSent></AppRequestSendResponse>");
   std::optional<zvk::AppRequestResult> sent;
   const auto send = kept->Send([&](const zvk::AppRequestResult& answer) { sent = answer; });
   ASSERT_TRUE(send);
