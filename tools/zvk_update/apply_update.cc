@@ -161,10 +161,9 @@ bool Applier::RunLocal(const LocalRun& run, std::string* error) {
   if (!part.Open(ToUtf8(PartOf(run.file)), Os::RandomAccessFile::Mode::kReadWrite, error)) {
     return false;
   }
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::uint64_t>(run.length, kBlock)));
   if (run.isFill) {
-    std::fill(buffer.begin(), buffer.end(), run.fill);
+    const std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::uint64_t>(run.length, kBlock)), run.fill);
     for (std::uint64_t done = 0; done < run.length;) {
       const std::size_t take =
           static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run.length - done));
@@ -177,16 +176,13 @@ bool Applier::RunLocal(const LocalRun& run, std::string* error) {
   Os::RandomAccessFile in;
   const SourceFile& source = p_.sources[run.source];
   if (!in.Open(ToUtf8(source.path), Os::RandomAccessFile::Mode::kRead, error)) return false;
+  // In pieces, so that the progress moves.
   for (std::uint64_t done = 0; done < run.length;) {
-    const std::size_t take =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run.length - done));
-    std::size_t got = 0;
-    if (!in.ReadAt(run.from + done, buffer.data(), take, &got, error)) return false;
-    if (got != take) {
-      *error = "'" + ToUtf8(source.path) + "' is shorter than when the update was planned";
+    const std::uint64_t take = std::min<std::uint64_t>(kBlock, run.length - done);
+    if (!part.CopyFrom(in, run.from + done, run.to + done, take, error)) {
+      *error += " (it changed since the update was planned)";
       return false;
     }
-    if (!part.WriteAt(run.to + done, buffer.data(), take, error)) return false;
     done += take;
     AddLocal(take);
   }

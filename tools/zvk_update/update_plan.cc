@@ -92,7 +92,9 @@ bool Planner::IsNewVersion(const std::filesystem::path& path, const ManifestFile
   const std::uint32_t n = m_.chunkLength;
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(
       std::max<std::uint64_t>(f.size, 1), std::max<std::uint64_t>(n, kReadBlock / n * n))));
-  // The weak keys of every chunk place: a changed file fails here, cheaply.
+  // One pass: the weak keys of every chunk place (a changed file most
+  // often fails one, and is then read no further) and the file's SHA-256.
+  Sha256Stream stream;
   for (std::uint64_t at = 0, chunk = f.firstChunk; at < f.size;) {
     std::size_t got = 0;
     const std::size_t want =
@@ -105,17 +107,6 @@ bool Planner::IsNewVersion(const std::filesystem::path& path, const ManifestFile
       const std::size_t length = std::min<std::size_t>(n, got - offset);
       if (WeakKey(buffer.data() + offset, length) != m_.chunks[chunk].weakKey) return true;
     }
-    at += got;
-  }
-  Sha256Stream stream;
-  for (std::uint64_t at = 0; at < f.size;) {
-    std::size_t got = 0;
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), f.size - at));
-    if (!in.ReadAt(at, buffer.data(), want, &got, error)) return false;
-    checked_ += got;
-    Done(got);
-    if (got != want) return true;
     stream.Add(buffer.data(), got);
     at += got;
   }
@@ -410,7 +401,8 @@ std::uint64_t PlanWorkEstimate(const std::filesystem::path& oldFolder, const Man
   std::uint64_t total = 0;
   for (const FolderFile& file : listing.files) {
     total += file.size;
-    // A file of the new size is checked (keys, then digest) before any scan.
+    // A file of the new size is read by its check, and again by the scan
+    // when it is not the new version.
     if (auto it = sizes.find(file.path); it != sizes.end() && it->second == file.size) {
       total += file.size;
     }
