@@ -118,6 +118,8 @@ struct Trial {
         {"copy/combined.bin", Join({Slice(a, 777, 120 * 1024), Random(10, 50)})},
         {"empty.txt", {}},
         {"tiny.cfg", Random(11, 100)},  // shorter than a chunk
+        // A name that the URL must carry percent-encoded.
+        {"docs/read me \xC3\xA4+%.txt", Random(14, 3000)},
     };
   }
 };
@@ -576,6 +578,7 @@ TEST_F(UpdateToolTest, TheManifestIsTheSameForTheSameFolderAndDumpsAsJson) {
   EXPECT_EQ(json["chunk_length"], 4096);
   EXPECT_EQ(json["files"].size(), trial_->v2.size());
   EXPECT_EQ(json["files"][0]["path"], "copy/combined.bin");
+  EXPECT_EQ(json["files"][3]["path"], "docs/read me \xC3\xA4+%.txt");
   // The piece of level1.pak in combined.bin is a repeat of level1's chunks.
   EXPECT_FALSE(json["repeats"].empty());
   std::smatch digest;
