@@ -29,6 +29,9 @@ deltas included), processor time of the whole update (user + system of
 every process of the client and of the deltas, not nginx's), wall time with
 the work on --threads cores, and for zvk-update the plan's scan speed.
 The peers' files run --threads at once; zvk-update uses --threads threads.
+Each update runs --repetitions times (3 unless set), each time from a fresh
+copy; the figures are the best run's processor and wall time (on a shared
+machine the slower runs measure the neighbours).
 """
 import argparse
 import concurrent.futures
@@ -233,6 +236,7 @@ def main():
     parser.add_argument("--size-mib", type=int, default=1024)
     parser.add_argument("--threads", type=int, default=os.cpu_count())
     parser.add_argument("--dir", default="build/bench/update")
+    parser.add_argument("--repetitions", type=int, default=3)
     args = parser.parse_args()
     root = os.path.abspath(args.dir)
     tool = os.path.abspath(args.tool)
@@ -259,24 +263,26 @@ def main():
                             "-j", str(threads)], check=True, capture_output=True)
         results["zvk_manifest"] = {"cpu": r.cpu, "wall": r.wall, "bytes": os.path.getsize(manifest)}
         work = fresh_copy(root, "zvk-plan")
-        with Run(server) as r:
-            plan = subprocess.run([tool, "plan", work, manifest, "--json", "-q", "-j", str(threads)],
-                                  check=True, capture_output=True, text=True)
-        total = json.loads(plan.stdout)["total"]
-        results["zvk_plan"] = {"cpu": r.cpu, "wall": r.wall, "fetch": total["fetch"],
-                               "scanned": total["scanned"], "checked": total["checked"],
-                               "old_bytes": info["bytes_v1"]}
-        for name, in_place in (("zvk_in_place", True), ("zvk_new_folder", False)):
-            work = fresh_copy(root, "zvk")
-            out = work if in_place else os.path.join(root, "runs", "zvk-out")
-            if not in_place:
-                shutil.rmtree(out, ignore_errors=True)
+        for _ in range(args.repetitions):
             with Run(server) as r:
-                subprocess.run([tool, "apply", work, manifest, "--source", server.url("v2"),
-                                "--out", out, "-q", "-j", str(threads)], check=True,
-                               capture_output=True)
-            check(out, root, name)
-            results[name] = {"cpu": r.cpu, "wall": r.wall, "fetched": r.bytes}
+                plan = subprocess.run([tool, "plan", work, manifest, "--json", "-q", "-j",
+                                       str(threads)], check=True, capture_output=True, text=True)
+            total = json.loads(plan.stdout)["total"]
+            best(results, "zvk_plan", {"cpu": r.cpu, "wall": r.wall, "fetch": total["fetch"],
+                                       "scanned": total["scanned"], "checked": total["checked"],
+                                       "old_bytes": info["bytes_v1"]})
+        for name, in_place in (("zvk_in_place", True), ("zvk_new_folder", False)):
+            for _ in range(args.repetitions):
+                work = fresh_copy(root, "zvk")
+                out = work if in_place else os.path.join(root, "runs", "zvk-out")
+                if not in_place:
+                    shutil.rmtree(out, ignore_errors=True)
+                with Run(server) as r:
+                    subprocess.run([tool, "apply", work, manifest, "--source", server.url("v2"),
+                                    "--out", out, "-q", "-j", str(threads)], check=True,
+                                   capture_output=True)
+                check(out, root, name)
+                best(results, name, {"cpu": r.cpu, "wall": r.wall, "fetched": r.bytes})
 
         # zsync: control files first (the server's part).
         for path in new_files:
@@ -286,73 +292,94 @@ def main():
                        os.path.join(www, "zsync", path + ".zsync"), os.path.join(root, "v2", path)]
                       for path in new_files], threads)
         results["zsyncmake"] = {"cpu": r.cpu, "wall": r.wall}
-        old = fresh_copy(root, "zsync-old")
-        out = os.path.join(root, "runs", "zsync-out")
-        shutil.rmtree(out, ignore_errors=True)
-        jobs = []
-        for path in new_files:
-            folder = os.path.dirname(path)
-            os.makedirs(os.path.join(out, folder), exist_ok=True)
-            if os.path.getsize(os.path.join(root, "v2", path)) == 0:
-                # zsync refuses a control file of length 0: made by hand.
-                open(os.path.join(out, path), "wb").close()
-                continue
-            seeds = [path] if path in old_files else []
-            seeds += [p for p in old_files if os.path.dirname(p) == folder and p != path]
-            seeds = seeds[:4]
-            os.makedirs(os.path.join(out, folder), exist_ok=True)
-            job = ["zsync", "-q"]
-            for seed in seeds:
-                job += ["-i", os.path.join(old, seed)]
-            job += ["-o", os.path.join(out, path), server.url("zsync/" + path + ".zsync")]
-            jobs.append(job)
-        with Run(server) as r:
-            run_pool(jobs, threads)
-        for base, _, names in os.walk(out):
-            for name in names:
-                if name.endswith(".zs-old"):
-                    os.remove(os.path.join(base, name))
-        check(out, root, "zsync")
-        results["zsync"] = {"cpu": r.cpu, "wall": r.wall, "fetched": r.bytes}
+        for _ in range(args.repetitions):
+            best(results, "zsync", run_zsync(root, server, old_files, new_files, threads))
 
-        # rdiff per file pair; new files fetched whole.
-        old = fresh_copy(root, "rdiff-old")
-        out = os.path.join(root, "runs", "rdiff-out")
-        shutil.rmtree(out, ignore_errors=True)
-        scratch = os.path.join(root, "runs", "rdiff-scratch")
-        shutil.rmtree(scratch, ignore_errors=True)
-        os.makedirs(scratch)
-
-        def rdiff_one(path):
-            key = path.replace("/", "_")
-            target = os.path.join(out, path)
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            if path not in old_files:
-                subprocess.run(["curl", "-sf", "-o", target, server.url("v2/" + path)], check=True)
-                return
-            sig = os.path.join(scratch, key + ".sig")
-            delta = os.path.join(www, "deltas", key + ".delta")
-            fetched = os.path.join(scratch, key + ".delta")
-            subprocess.run(["rdiff", "-b", "65536", "signature", os.path.join(old, path), sig],
-                           check=True)
-            subprocess.run(["rdiff", "delta", sig, os.path.join(root, "v2", path), delta],
-                           check=True)
-            subprocess.run(["curl", "-sf", "-o", fetched, server.url("deltas/" + key + ".delta")],
-                           check=True)
-            subprocess.run(["rdiff", "patch", os.path.join(old, path), fetched, target], check=True)
-
-        with Run(server) as r:
-            with concurrent.futures.ThreadPoolExecutor(threads) as pool:
-                list(pool.map(rdiff_one, new_files))
-        shutil.rmtree(scratch)
-        check(out, root, "rdiff")
-        results["rdiff"] = {"cpu": r.cpu, "wall": r.wall, "fetched": r.bytes}
+        for _ in range(args.repetitions):
+            best(results, "rdiff", run_rdiff(root, server, www, old_files, new_files, threads))
     finally:
         server.stop()
     results["load_after"] = os.getloadavg()
     with open(os.path.join(root, "results.json"), "w") as f:
         json.dump(results, f, indent=2)
     report(results)
+
+
+def best(results, name, run):
+    """Keeps the lowest processor and wall time of the runs of `name`."""
+    if name not in results:
+        results[name] = run
+        return
+    results[name]["cpu"] = min(results[name]["cpu"], run["cpu"])
+    results[name]["wall"] = min(results[name]["wall"], run["wall"])
+
+
+def run_zsync(root, server, old_files, new_files, threads):
+    old = fresh_copy(root, "zsync-old")
+    out = os.path.join(root, "runs", "zsync-out")
+    shutil.rmtree(out, ignore_errors=True)
+    jobs = []
+    for path in new_files:
+        folder = os.path.dirname(path)
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
+        if os.path.getsize(os.path.join(root, "v2", path)) == 0:
+            # zsync refuses a control file of length 0: made by hand.
+            open(os.path.join(out, path), "wb").close()
+            continue
+        seeds = [path] if path in old_files else []
+        seeds += [p for p in old_files if os.path.dirname(p) == folder and p != path]
+        seeds = seeds[:4]
+        os.makedirs(os.path.join(out, folder), exist_ok=True)
+        job = ["zsync", "-q"]
+        for seed in seeds:
+            job += ["-i", os.path.join(old, seed)]
+        job += ["-o", os.path.join(out, path), server.url("zsync/" + path + ".zsync")]
+        jobs.append(job)
+    with Run(server) as r:
+        run_pool(jobs, threads)
+    for base, _, names in os.walk(out):
+        for name in names:
+            if name.endswith(".zs-old"):
+                os.remove(os.path.join(base, name))
+    check(out, root, "zsync")
+    return {"cpu": r.cpu, "wall": r.wall, "fetched": r.bytes}
+
+
+def run_rdiff(root, server, www, old_files, new_files, threads):
+    """rdiff per file pair; new files fetched whole."""
+    old = fresh_copy(root, "rdiff-old")
+    out = os.path.join(root, "runs", "rdiff-out")
+    shutil.rmtree(out, ignore_errors=True)
+    scratch = os.path.join(root, "runs", "rdiff-scratch")
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    shutil.rmtree(os.path.join(www, "deltas"))
+    os.makedirs(os.path.join(www, "deltas"))
+
+    def rdiff_one(path):
+        key = path.replace("/", "_")
+        target = os.path.join(out, path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if path not in old_files:
+            subprocess.run(["curl", "-sf", "-o", target, server.url("v2/" + path)], check=True)
+            return
+        sig = os.path.join(scratch, key + ".sig")
+        delta = os.path.join(www, "deltas", key + ".delta")
+        fetched = os.path.join(scratch, key + ".delta")
+        subprocess.run(["rdiff", "-b", "65536", "signature", os.path.join(old, path), sig],
+                       check=True)
+        subprocess.run(["rdiff", "delta", sig, os.path.join(root, "v2", path), delta],
+                       check=True)
+        subprocess.run(["curl", "-sf", "-o", fetched, server.url("deltas/" + key + ".delta")],
+                       check=True)
+        subprocess.run(["rdiff", "patch", os.path.join(old, path), fetched, target], check=True)
+
+    with Run(server) as r:
+        with concurrent.futures.ThreadPoolExecutor(threads) as pool:
+            list(pool.map(rdiff_one, new_files))
+    shutil.rmtree(scratch)
+    check(out, root, "rdiff")
+    return {"cpu": r.cpu, "wall": r.wall, "fetched": r.bytes}
 
 
 def report(res):

@@ -380,9 +380,34 @@ bool Applier::Run(ApplyFailure* failure, std::string* error) {
   std::string fetchError;
   bool fetchOk = true;
   std::thread fetcher([&] { fetchOk = Fetch(fetches, &fetchError); });
+  // One job per file, its runs in order: writers of one file would only
+  // wait for each other on the file's lock (and spin there).
+  std::vector<std::pair<std::size_t, std::size_t>> perFile;  // runs [first, end)
+  for (std::size_t k = 0; k < local.size(); ++k) {
+    if (perFile.empty() || local[perFile.back().first].file != local[k].file) {
+      perFile.emplace_back(k, k);
+    }
+    perFile.back().second = k + 1;
+  }
+  // The files with the most to copy first, so that none starts last.
+  std::vector<std::uint64_t> bytesOf(perFile.size(), 0);
+  for (std::size_t j = 0; j < perFile.size(); ++j) {
+    for (std::size_t k = perFile[j].first; k < perFile[j].second; ++k)
+      bytesOf[j] += local[k].length;
+  }
+  std::vector<std::size_t> order(perFile.size());
+  for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return bytesOf[a] > bytesOf[b]; });
   const bool localOk = RunJobs(
-      local.size(), options_.threads,
-      [&](std::size_t k, std::string* jobError) { return RunLocal(local[k], jobError); }, error);
+      order.size(), options_.threads,
+      [&](std::size_t j, std::string* jobError) {
+        for (std::size_t k = perFile[order[j]].first; k < perFile[order[j]].second; ++k) {
+          if (!RunLocal(local[k], jobError)) return false;
+        }
+        return true;
+      },
+      error);
   fetcher.join();
   if (!localOk) return false;
   if (!fetchOk) {
