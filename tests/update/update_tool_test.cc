@@ -516,7 +516,7 @@ TEST_F(UpdateToolTest, HostileManifestsAreRefusedAndNothingIsWritten) {
       {"a total size that disagrees", patched(40, 7, 8), "add up to 6 bytes, the header says 7"},
       {"an unknown version", patched(8, 2, 4), "format version 2"},
       {"not a manifest", patched(0, 0x4d5a, 2), "not a manifest"},
-      {"an absolute path", withPaths({"/tmp/evil"}), "'/tmp/evil': an absolute path"},
+      {"an absolute path", withPaths({"/etc/evil"}), "'/etc/evil': an absolute path"},
       {"a '..' path", withPaths({"../evil"}), "'../evil': a \".\" or \"..\" component"},
       {"a '..' inside", withPaths({"a/../../evil"}), "a \".\" or \"..\" component"},
       {"an empty path", withPaths({""}), "an empty path"},
