@@ -299,7 +299,8 @@ typedef uint8_t(SOLSTICE_CALL* ScanProgressCallback)(void* context, uint64_t off
  * Both receive `context` as it was passed.
  *
  * Any thread; it takes part in the table's waiting as ChunksInFile does.
- * REQUIRES: the callbacks neither add to `table` nor free it.
+ * REQUIRES: the callbacks do not add to `table` (they may count it; a free
+ * from them is refused, see FreeChunkTable).
  */
 SOLSTICE_EXPORT int64_t SOLSTICE_CALL EveryChunkInFile(SolsticeChunkTable* table, void* file,
                                                        uint64_t chunkLength, ChunkHitCallback found,
