@@ -25,7 +25,15 @@
 //   BM_AddOne           adding one record per call to a table of a million
 //   BM_SameKey          a 256 KiB scan of zeros at 2 KiB with 10,000 entries
 //                       of key 0 and length 2 KiB that match nothing
-//   BM_RollingNoMatchInMemory, BM_AllChunksInMemory, BM_InsertionsInMemory
+//   BM_EveryChunkNoMatch the every-chunk scan (every entry at every offset,
+//                       large reads) of the same file that shares nothing
+//                       with the table: its miss path, beside
+//                       BM_RollingNoMatch's
+//   BM_EveryChunkAllChunks the every-chunk scan of the basis file against
+//                       its own table: a hit every n bytes, n - 1 misses
+//                       between them
+//   BM_RollingNoMatchInMemory, BM_AllChunksInMemory, BM_InsertionsInMemory,
+//   BM_EveryChunkNoMatchInMemory
 //                       the miss, all-match and edited cases with the file
 //                       held in memory: the same reads of n bytes, each a
 //                       copy instead of a system call, and the task
@@ -56,6 +64,7 @@
 #include "solstice/chunk_scan.h"
 #include "solstice/chunk_table.h"
 #include "solstice/digest_text.h"
+#include "solstice/every_chunk_scan.h"
 #include "solstice/scan_environment.h"
 #include "solstice/scan_path.h"
 #include "solstice/weak_key.h"
@@ -250,6 +259,17 @@ std::int32_t ScanOnceInMemory(const std::vector<std::uint8_t>& content,
   return count;
 }
 
+// Counts the hits of an every-chunk scan.
+class CountingSink final : public Platform::ChunkHitSink {
+ public:
+  bool Found(const ChunkHit*, std::uint32_t count) override {
+    hits += count;
+    return true;
+  }
+  bool Progress(std::uint64_t) override { return true; }
+  std::uint64_t hits = 0;
+};
+
 // The path is the last argument of every scan benchmark.
 bool TakePath(benchmark::State& state, std::size_t argument, Platform::ScanPath* path) {
   *path = static_cast<Platform::ScanPath>(state.range(argument));
@@ -320,6 +340,46 @@ void BM_InsertionsInMemory(benchmark::State& state) {
   RunScanBenchmark(state, BenchFiles().inserted, false,
                    InsertionsExpected(static_cast<std::size_t>(state.range(0))), 1,
                    Source::kMemory);
+}
+
+void RunEveryChunkBenchmark(benchmark::State& state, const std::filesystem::path& path,
+                            Source source) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  Platform::ScanPath scanPath;
+  if (!TakePath(state, 1, &scanPath)) return;
+  const auto& table = BasisTable(n);
+  const std::vector<std::uint8_t>* content = source == Source::kMemory ? &ContentOf(path) : nullptr;
+  const std::uintmax_t size = content ? content->size() : std::filesystem::file_size(path);
+  std::uint64_t hits = 0;
+  for (auto _ : state) {
+    CountingSink sink;
+    if (content) {
+      InMemoryScanEnvironment environment(*content);
+      Platform::ScanFileForEveryChunk(table, environment, n, sink, scanPath);
+    } else {
+      std::uint32_t error = 0;
+      const Os::NativeFile file = Os::OpenFileForReading(path.string(), &error);
+      if (file == Os::kInvalidNativeFile) std::abort();
+      Platform::OsScanEnvironment environment(file);
+      Platform::ScanFileForEveryChunk(table, environment, n, sink, scanPath);
+      Os::CloseFile(file);
+    }
+    hits = sink.hits;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.counters["matches"] = static_cast<double>(hits);
+}
+
+void BM_EveryChunkNoMatch(benchmark::State& state) {
+  RunEveryChunkBenchmark(state, BenchFiles().other, Source::kFile);
+}
+
+void BM_EveryChunkNoMatchInMemory(benchmark::State& state) {
+  RunEveryChunkBenchmark(state, BenchFiles().other, Source::kMemory);
+}
+
+void BM_EveryChunkAllChunks(benchmark::State& state) {
+  RunEveryChunkBenchmark(state, BenchFiles().basis, Source::kFile);
 }
 
 void BM_Sha256(benchmark::State& state) {
@@ -581,6 +641,14 @@ BENCHMARK(BM_AllChunks)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 BENCHMARK(BM_Insertions)->Apply(BlockSizesAndPaths)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_EveryChunkNoMatch)
+    ->Apply(BlockSizesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(BM_EveryChunkAllChunks)
+    ->Apply(BlockSizesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 BENCHMARK(BM_Sha256)->Apply(BlockSizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_RollingUpdate)->Arg(2 << 10)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Concurrent)
@@ -601,6 +669,10 @@ BENCHMARK(BM_AllChunksInMemory)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 BENCHMARK(BM_InsertionsInMemory)
+    ->Apply(BlockSizesAndPaths)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+BENCHMARK(BM_EveryChunkNoMatchInMemory)
     ->Apply(BlockSizesAndPaths)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);

@@ -4,8 +4,9 @@
 #
 # Usage: scripts/bench-solstice.sh
 # Builds the linux-x64 benchmark and chunk-scan if needed, runs the Google
-# Benchmark program (its files are made once under build/bench/files), then
-# times on the same files:
+# Benchmark program (its files are made once under build/bench/files; it
+# also measures the every-chunk scan beside the rolling one), then times on
+# the same files:
 #   - `rdiff delta` with signatures of the same basis file at the same block
 #     sizes (-H md4 -R rollsum): no match, all match, 20 insertions;
 #   - `rdiff delta` 1 to 15 at once, beside the concurrent scans;
@@ -176,6 +177,22 @@ for n in (2048, 65536, 1048576):
         if ins:
             print(f"{n:>8} edited in memory: chunks found/expected ({paths[p]}) "
                   f"{int(ins['matches'])}/{int(ins['expected'])}")
+print()
+print("Every-chunk scan (every entry at every offset, 1 MiB reads): miss path beside the rolling")
+print("scan's on the same file (time ratio; at most 1.2 is the goal), and the basis file against")
+print("its own table (a hit every n bytes)")
+print(f"{'block':>8} {'path':<9} {'miss MB/s':>10} {'x rolling':>10} {'-mem MB/s':>10} {'x rolling':>10} "
+      f"{'all MB/s':>9}")
+for n in (2048, 65536, 1048576):
+    for p, name in enumerate(paths):
+        every = speed(f"BM_EveryChunkNoMatch/n:{n}/path:{p}")
+        rolling = speed(f"BM_RollingNoMatch/n:{n}/path:{p}")
+        every_mem = speed(f"BM_EveryChunkNoMatchInMemory/n:{n}/path:{p}")
+        rolling_mem = speed(f"BM_RollingNoMatchInMemory/n:{n}/path:{p}")
+        full = speed(f"BM_EveryChunkAllChunks/n:{n}/path:{p}")
+        print(f"{n:>8} {name:<9} {every:10.1f} {rolling / every:10.2f} {every_mem:10.1f} "
+              f"{rolling_mem / every_mem:10.2f} {full:9.1f}")
+print()
 print(f"rolling update of A and B alone, one byte at a time: "
       f"{speed('BM_RollingUpdate/2048'):.1f} MB/s")
 

@@ -13,6 +13,9 @@ packages+=(valgrind)
 # The locale sources from which the Windows presets compile ru_RU and ja_JP,
 # so that Wine runs the pipe-name tests under code pages 1251 and 932.
 packages+=(locales)
+# zvk-update fetches through libcurl; its tests serve updates from a real
+# nginx on 127.0.0.1; its benchmark compares it with zsync (and rdiff).
+packages+=(libcurl4-openssl-dev nginx-light zsync)
 
 # The Windows builds compile libcrypto from Debian's OpenSSL source package
 # (scripts/build-openssl-mingw.sh), which needs a source entry for the release

@@ -199,9 +199,10 @@ bool ChunkTable::Add(const ChunkRecord& record) {
   entries_.push_back(entry);  // within capacity: no allocation
   InsertWeak(index);
   if (canonical) {
-    InsertStrong(index);
+    InsertStrong(index, true);
     ++strongCount_;
   }
+  count_.store(entries_.size(), std::memory_order_release);
   // The filter grows when the table has doubled; failing that, it lets
   // every key through until it can.
   if (entries_.size() > filter_.capacity()) GrowFilter(2 * filter_.capacity());
@@ -231,8 +232,10 @@ bool ChunkTable::GrowStrong(std::size_t entries) {
     return false;
   }
   strongSlots_.swap(slots);
+  // In the order of adding, so that the newest of each kind ends in its
+  // slot, as it was.
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].text == kCanonical) InsertStrong(static_cast<std::uint32_t>(i));
+    if (entries_[i].text == kCanonical) InsertStrong(static_cast<std::uint32_t>(i), false);
   }
   return true;
 }
@@ -256,8 +259,8 @@ void ChunkTable::InsertWeak(std::uint32_t index) noexcept {
   }
 }
 
-void ChunkTable::InsertStrong(std::uint32_t index) noexcept {
-  const Entry& entry = entries_[index];
+void ChunkTable::InsertStrong(std::uint32_t index, bool link) noexcept {
+  Entry& entry = entries_[index];
   const std::size_t mask = strongSlots_.size() - 1;
   for (std::size_t slot = Slot(DigestHash(entry.digest), strongSlots_.size());;
        slot = (slot + 1) & mask) {
@@ -269,6 +272,10 @@ void ChunkTable::InsertStrong(std::uint32_t index) noexcept {
     const Entry& other = entries_[held - 1];
     if (other.key == entry.key && other.length == entry.length &&
         std::memcmp(other.digest, entry.digest, kDigestSize) == 0) {
+      if (link) entry.previousSame = held;
+      // The newer entry takes the slot (refiling goes in the order of
+      // adding, so the newest ends there again).
+      if (held - 1 < index) strongSlots_[slot] = index + 1;
       return;
     }
   }
@@ -295,15 +302,20 @@ ChunkTable::Candidates ChunkTable::CandidatesOf(std::uint64_t key, std::uint64_t
 
 bool ChunkTable::Contains(std::uint64_t key, std::uint64_t length,
                           const std::uint8_t (&digest)[kDigestSize]) const {
+  return NewestSame(key, length, digest) != 0;
+}
+
+std::uint32_t ChunkTable::NewestSame(std::uint64_t key, std::uint64_t length,
+                                     const std::uint8_t (&digest)[kDigestSize]) const {
   const std::size_t mask = strongSlots_.size() - 1;
   for (std::size_t slot = Slot(DigestHash(digest), strongSlots_.size());;
        slot = (slot + 1) & mask) {
     const std::uint32_t held = strongSlots_[slot];
-    if (held == 0) return false;
+    if (held == 0) return 0;
     const Entry& entry = entries_[held - 1];
     if (entry.key == key && entry.length == length &&
         std::memcmp(entry.digest, digest, kDigestSize) == 0) {
-      return true;
+      return held;
     }
   }
 }

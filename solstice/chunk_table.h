@@ -16,22 +16,31 @@
 // - The weak index, open addressing over the entries, holds the first entry
 //   of each distinct (key, length): whether a window of length k has
 //   candidates costs one probe run, however many entries share its key.
-// - The strong index holds the first entry of each distinct
+// - The strong index holds the newest entry of each distinct
 //   (key, length, digest), hashed by the digest: a window hashed once finds
-//   its chunk without walking the entries of its key. As every such entry
-//   names the same chunk, the first one is the one a match reports.
+//   its chunk without walking the entries of its key. Each entry links to
+//   the entry added before it with the same key, length and digest, so the
+//   scan that reports every entry (every_chunk_scan.h) walks only those.
+//   As all of them name the same chunk, any one serves a match of the
+//   rolling scan.
 // - Bucket policy: the weak index keeps at least five slots per entry (at
 //   least 8). Every array grows by doubling, so adding a record costs the
 //   same in a table of any size, and one batch reserves its room at once.
 //
+// Entries are numbered from 0 in the order in which they were added (a
+// record skipped for its null digest gets no number); the scan that reports
+// every entry names them by these numbers.
+//
 // Thread rule: AddRecords may be called from any thread; it waits until the
-// scans that hold a lease (LeaseForScan) have ended, and new leases wait
-// for it. The lookups (MayContain, Prefetch, CandidatesOf, Contains,
-// filter) may run on any number of threads at once, each holding
-// a lease for as long as it uses what they return; without a lease they
-// must not overlap AddRecords.
+// scans that hold a lease (gate()) have ended, and new leases wait for it.
+// The lookups (MayContain, Prefetch, CandidatesOf, Contains, NewestSame,
+// PreviousSame, filter) may run on any number of threads at
+// once, each holding a lease for as long as it uses what they return;
+// without a lease they must not overlap AddRecords. count() may be called
+// at any time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -107,9 +116,23 @@ class ChunkTable {
   bool Contains(const Candidates& candidates, std::uint64_t key, std::uint64_t length,
                 const std::uint8_t (&digest)[kDigestSize]) const;
 
+  // The number of the newest entry with `key`, `length` and the digest
+  // text of `digest`, plus one; 0 when none has all three. PreviousSame
+  // gives the entry added before that one with all three (again plus one,
+  // 0 after the oldest), so the walk visits them newest first.
+  std::uint32_t NewestSame(std::uint64_t key, std::uint64_t length,
+                           const std::uint8_t (&digest)[kDigestSize]) const;
+  std::uint32_t PreviousSame(std::uint32_t entryPlusOne) const {
+    return entries_[entryPlusOne - 1].previousSame;
+  }
+
   // Copies of the entries with exactly `key`, in insertion order; empty
   // when none. Costs a walk over the entries added since the key's first.
   std::vector<ChunkEntry> Find(std::uint64_t key) const;
+
+  // The number of entries, read without a lease: an AddRecords running
+  // meanwhile may have added some of its records.
+  std::size_t count() const { return count_.load(std::memory_order_acquire); }
 
   std::size_t size() const { return entries_.size(); }
   // Bytes held by the entries, their texts, the indexes and the filter.
@@ -126,6 +149,10 @@ class ChunkTable {
     std::uint64_t length;
     std::uint8_t digest[kDigestSize];  // valid when text == kCanonical
     std::uint32_t text;                // else the index in texts_
+    // The entry added before this one with the same key, length and
+    // canonical digest, plus one; 0 when none (and for other texts). Fills
+    // what would be padding: an entry stays 56 bytes.
+    std::uint32_t previousSame;
   };
 
   bool Add(const ChunkRecord& record);
@@ -133,7 +160,10 @@ class ChunkTable {
   bool GrowStrong(std::size_t entries);
   bool GrowFilter(std::size_t entries);
   void InsertWeak(std::uint32_t index) noexcept;
-  void InsertStrong(std::uint32_t index) noexcept;
+  // Files entry `index` in the strong index; a new entry (`link`) is
+  // linked behind the newest one with the same key, length and digest,
+  // which it replaces there, while refiling after a rehash keeps the links.
+  void InsertStrong(std::uint32_t index, bool link) noexcept;
   std::string TextOf(const Entry& entry) const;
 
   std::vector<Entry> entries_;
@@ -141,7 +171,8 @@ class ChunkTable {
   // 0 for an empty slot, else an index in entries_ plus one.
   std::vector<std::uint32_t> weakSlots_;
   std::vector<std::uint32_t> strongSlots_;
-  std::size_t strongCount_ = 0;  // canonical entries filed in strongSlots_
+  std::size_t strongCount_ = 0;        // canonical entries filed in strongSlots_
+  std::atomic<std::size_t> count_{0};  // entries_.size(), published after each add
   KeyFilter filter_;
   mutable ScanGate gate_;
 };

@@ -45,6 +45,12 @@ void RollingWindow::KeepBorrowed() {
   borrowedCount_ = 0;
 }
 
+void RollingWindow::StopBorrowing() {
+  if (borrowedCount_ == 0) return;
+  batch_->pending = false;
+  KeepBorrowed();
+}
+
 void RollingWindow::ReturnBorrowed(std::unique_ptr<std::uint8_t[]>* block) {
   if (borrowedCount_ == 0) return;
   batch_->pending = false;

@@ -69,6 +69,10 @@ class RollingWindow {
   // (*block then holds the old ring); else the borrowed bytes are copied.
   void ReturnBorrowed(std::unique_ptr<std::uint8_t[]>* block);
 
+  // The caller is about to overwrite the bytes that RollUntil's borrowed
+  // bytes came from, a block of any size: they are copied into the ring.
+  void StopBorrowing();
+
   // Rolls the full window over incoming[0], incoming[1], ...: each byte
   // enters and the oldest leaves. Stops after the first roll whose new key
   // `filter` may hold, or after `count` bytes. Returns the number of bytes

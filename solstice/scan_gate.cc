@@ -38,4 +38,9 @@ ScanGate::WriteLease::~WriteLease() {
   gate_.changed_.notify_all();
 }
 
+bool ScanGate::TryRetire() {
+  MutexLock lock(mutex_);
+  return readers_ == 0 && writersWaiting_ == 0 && !writing_;
+}
+
 }  // namespace ZVK::Platform

@@ -9,6 +9,12 @@
 // meets a scan in the middle. The gate costs one lock at the start and one
 // at the end of each scan, nothing per byte.
 //
+// A gate that guards a table which can be freed is retired first
+// (TryRetire): that succeeds only while no lease is held or waited for, and
+// never waits, so a free called while a scan runs, even from the scan's own
+// progress callback, is refused instead of waiting or pulling the table
+// from under the scan.
+//
 // Thread rule: every method may be called from any thread. A thread that
 // holds a ReadLease must not ask for a WriteLease (for instance from a
 // scan's progress callback): it would wait for itself.
@@ -48,6 +54,11 @@ class ScanGate {
    private:
     ScanGate& gate_;
   };
+
+  // True when no lease is held, waited for or being taken: the gate is then
+  // retired and its owner may be destroyed. False changes nothing.
+  // REQUIRES: no lease is asked for during or after a successful call.
+  bool TryRetire();
 
  private:
   Mutex mutex_;

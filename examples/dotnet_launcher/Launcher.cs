@@ -58,7 +58,7 @@ static class Launcher
     int chunks = 0;
     using (FileStream file = File.OpenRead(basis))
     {
-      ChunkTable.Add(Chunk.Split(file, length).Select(c =>
+      ChunkTable.Default.Add(Chunk.Split(file, length).Select(c =>
       {
         ++chunks;
         return c;

@@ -14,11 +14,18 @@
 
 _Static_assert(sizeof(ChunkRecord) == 24, "ChunkRecord is 24 bytes");
 _Static_assert(sizeof(ChunkMatch) == 16, "ChunkMatch is 16 bytes");
+_Static_assert(sizeof(ChunkHit) == 16, "ChunkHit is 16 bytes");
 
 typedef void(__cdecl* InitializeFn)(int32_t, const ChunkRecord*);
 typedef int32_t(__cdecl* ScanFn)(void*, uint64_t, ChunkMatch*, ProgressCallback, uint8_t);
 typedef bool(__cdecl* CheckFn)(void);
 typedef uintptr_t(__cdecl* PassFn)(uintptr_t);
+typedef SolsticeChunkTable*(__cdecl* CreateFn)(void);
+typedef uint8_t(__cdecl* AddFn)(SolsticeChunkTable*, int32_t, const ChunkRecord*);
+typedef uint64_t(__cdecl* CountFn)(SolsticeChunkTable*);
+typedef int32_t(__cdecl* FreeFn)(SolsticeChunkTable*);
+typedef int64_t(__cdecl* EveryFn)(SolsticeChunkTable*, void*, uint64_t, ChunkHitCallback,
+                                  ScanProgressCallback, void*);
 
 /* GetProcAddress through the generic function type, which converts to any
    other without a warning. */
@@ -44,6 +51,17 @@ static uint8_t __cdecl Progress(uint64_t offset) {
   if (progressCalls < 8) progressOffsets[progressCalls] = offset;
   ++progressCalls;
   return 1;
+}
+
+static uint64_t hitOffsets[4];
+static uint32_t hitCount = 0;
+static uint8_t __cdecl Found(void* context, const ChunkHit* hits, uint32_t count) {
+  uint32_t i;
+  for (i = 0; i < count; ++i) {
+    if (hitCount < 4 && hits[i].entry == 0) hitOffsets[hitCount] = hits[i].offset;
+    ++hitCount;
+  }
+  return context == &hitCount;
 }
 
 /* SHA-256 of "abc" (FIPS 180-2, appendix B.1) and its weak key. */
@@ -115,6 +133,25 @@ int main(void) {
   progressCalls = 0;
   CHECK(scan(INVALID_HANDLE_VALUE, 3, matches, Progress, 0) == 0);
   CHECK(progressCalls == 0);
+
+  /* A table of its own and the every-chunk scan, by their names too. */
+  CreateFn create = (CreateFn)Export(dll, "CreateChunkTable");
+  AddFn add = (AddFn)Export(dll, "AddChunksToTable");
+  CountFn countChunks = (CountFn)Export(dll, "CountChunksInTable");
+  FreeFn freeTable = (FreeFn)Export(dll, "FreeChunkTable");
+  EveryFn every = (EveryFn)Export(dll, "EveryChunkInFile");
+  CHECK(create && add && countChunks && freeTable && every && Export(dll, "ChunksInFileWithTable"));
+  if (create && add && countChunks && freeTable && every) {
+    SolsticeChunkTable* table = create();
+    CHECK(table != NULL);
+    CHECK(add(table, 1, &record) == 1);
+    CHECK(countChunks(table) == 1);
+    file = OpenContent(path, "abcabc");
+    CHECK(every(table, file, 3, Found, NULL, &hitCount) == 2);
+    CHECK(hitCount == 2 && hitOffsets[0] == 0 && hitOffsets[1] == 3);
+    CloseHandle(file);
+    CHECK(freeTable(table) == SOLSTICE_TABLE_FREED);
+  }
 
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;

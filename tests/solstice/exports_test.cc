@@ -4,10 +4,13 @@
 // adds chunks of its own that no other test's files contain.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/caller_file.h"
@@ -194,6 +197,242 @@ TEST(ScanPathSwitchTest, ScansOnThatPathFindWhatThePlainScanFinds) {
       EXPECT_EQ(expected.size(), chunks.size()) << "the plain scan finds every chunk";
     }
   }
+}
+
+// ------------------------------------------------------------ table handles
+
+// Opens `path`, runs `scan` on its handle and closes it.
+template <typename Scan>
+auto WithFile(const std::string& path, Scan&& scan) {
+  std::uint32_t error = 0;
+  const Os::NativeFile file = Os::OpenFileForReading(path, &error);
+  EXPECT_NE(file, Os::kInvalidNativeFile) << error;
+  auto result = scan(reinterpret_cast<void*>(file));
+  Os::CloseFile(file);
+  return result;
+}
+
+std::vector<Found> ScanWithTable(SolsticeChunkTable* table, const std::string& path,
+                                 std::uint64_t n, std::size_t room) {
+  return WithFile(path, [&](void* file) {
+    std::vector<ChunkMatch> matches(room);
+    const std::int32_t count =
+        ChunksInFileWithTable(table, file, n, matches.data(), &CountProgress, 0);
+    std::vector<Found> found;
+    for (std::int32_t i = 0; i < count; ++i) {
+      found.push_back({matches[i].digest ? matches[i].digest : "", matches[i].offset});
+      Os::TaskMemFree(matches[i].digest);
+    }
+    return found;
+  });
+}
+
+struct Hits {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> hits;  // offset, entry
+  int progressCalls = 0;
+  static std::uint8_t SOLSTICE_CALL Found(void* context, const ChunkHit* hits,
+                                          std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+      static_cast<Hits*>(context)->hits.emplace_back(hits[i].offset, hits[i].entry);
+    }
+    return 1;
+  }
+  static std::uint8_t SOLSTICE_CALL Progress(void* context, std::uint64_t) {
+    ++static_cast<Hits*>(context)->progressCalls;
+    return 1;
+  }
+};
+
+TEST(SolsticeTableHandlesTest, TablesAreSeparateFromEachOtherAndFromTheDefaultTable) {
+  const std::size_t n = 1024;
+  const Chunk x = MakeChunk(201, n), y = MakeChunk(202, n);
+  SolsticeChunkTable* a = CreateChunkTable();
+  SolsticeChunkTable* b = CreateChunkTable();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ChunkRecord forA[] = {RecordOf(x), RecordOf(x)};
+  forA[1].digest = nullptr;  // skipped, not counted
+  EXPECT_EQ(AddChunksToTable(a, 2, forA), 1);
+  const ChunkRecord forB[] = {RecordOf(y)};
+  EXPECT_EQ(AddChunksToTable(b, 1, forB), 1);
+  EXPECT_EQ(AddChunksToTable(b, 0, nullptr), 1);
+  EXPECT_EQ(CountChunksInTable(a), 1u);
+  EXPECT_EQ(CountChunksInTable(b), 1u);
+
+  const TempFile file(Concat({y.bytes, x.bytes}));
+  const std::size_t room = 3;
+  EXPECT_EQ(ScanWithTable(a, file.path(), n, room), (std::vector<Found>{{x.digest, n}}));
+  EXPECT_EQ(ScanWithTable(b, file.path(), n, room), (std::vector<Found>{{y.digest, 0}}));
+  // Null is the default table, which holds neither.
+  EXPECT_TRUE(ScanWithTable(nullptr, file.path(), n, room).empty());
+  EXPECT_TRUE(ScanFile(file.path(), n, false, room).empty());
+  // What goes into the default table through a null handle, the plain
+  // exports see, and the other way round.
+  const Chunk z = MakeChunk(203, n);
+  const std::uint64_t before = CountChunksInTable(nullptr);
+  const ChunkRecord forDefault[] = {RecordOf(z)};
+  EXPECT_EQ(AddChunksToTable(nullptr, 1, forDefault), 1);
+  EXPECT_EQ(CountChunksInTable(nullptr), before + 1);
+  const TempFile withZ(z.bytes);
+  EXPECT_EQ(ScanFile(withZ.path(), n, false, 2), (std::vector<Found>{{z.digest, 0}}));
+
+  EXPECT_EQ(FreeChunkTable(a), SOLSTICE_TABLE_FREED);
+  EXPECT_EQ(FreeChunkTable(b), SOLSTICE_TABLE_FREED);
+  EXPECT_EQ(FreeChunkTable(nullptr), SOLSTICE_TABLE_FREED);
+}
+
+// A scan that waits inside its progress callback until the test lets it go.
+struct HeldScan {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inside = false;
+  bool release = false;
+  SolsticeChunkTable* table = nullptr;
+  std::int32_t freeFromCallback = -1;
+  std::uint32_t hits = 0;
+
+  static std::uint8_t SOLSTICE_CALL Found(void* context, const ChunkHit*, std::uint32_t count) {
+    static_cast<HeldScan*>(context)->hits += count;
+    return 1;
+  }
+
+  static std::uint8_t SOLSTICE_CALL Progress(void* context, std::uint64_t) {
+    auto* held = static_cast<HeldScan*>(context);
+    if (held->freeFromCallback < 0) held->freeFromCallback = FreeChunkTable(held->table);
+    std::unique_lock<std::mutex> lock(held->mutex);
+    held->inside = true;
+    held->changed.notify_all();
+    held->changed.wait(lock, [held] { return held->release; });
+    return 1;
+  }
+};
+
+TEST(SolsticeTableHandlesTest, FreeIsRefusedWhileAScanOfTheTableRuns) {
+  const std::size_t n = 4096;
+  const Chunk x = MakeChunk(211, n);
+  SolsticeChunkTable* table = CreateChunkTable();
+  ASSERT_NE(table, nullptr);
+  const ChunkRecord records[] = {RecordOf(x)};
+  AddChunksToTable(table, 1, records);
+  // Long enough for a second read, after which progress is called.
+  const TempFile file(Concat({RandomBytes(212, 3 << 20), x.bytes}));
+  HeldScan held;
+  held.table = table;
+  std::int64_t result = 0;
+  std::thread scan([&] {
+    result = WithFile(file.path(), [&](void* handle) {
+      return EveryChunkInFile(table, handle, n, &HeldScan::Found, &HeldScan::Progress, &held);
+    });
+  });
+  {
+    std::unique_lock<std::mutex> lock(held.mutex);
+    held.changed.wait(lock, [&] { return held.inside; });
+  }
+  EXPECT_EQ(held.freeFromCallback, SOLSTICE_TABLE_BUSY);
+  EXPECT_EQ(FreeChunkTable(table), SOLSTICE_TABLE_BUSY);
+  // Counting never waits, not even for a running scan.
+  EXPECT_EQ(CountChunksInTable(table), 1u);
+  {
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.release = true;
+  }
+  held.changed.notify_all();
+  scan.join();
+  // The table was whole to the end.
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(held.hits, 1u);
+  EXPECT_EQ(FreeChunkTable(table), SOLSTICE_TABLE_FREED);
+}
+
+TEST(SolsticeTableHandlesTest, EveryChunkInFileReportsOverlappingChunksOfOneTable) {
+  const std::size_t n = 512;
+  const Bytes data = RandomBytes(221, 4 * n);
+  // Two files' chunks: data cut at 0, n, 2n, 3n and at 100, n + 100, ...
+  std::vector<Chunk> chunks;
+  for (const std::size_t start : {std::size_t{0}, std::size_t{100}}) {
+    for (std::size_t at = start; at + n <= data.size(); at += n) {
+      Chunk chunk{Bytes(data.begin() + at, data.begin() + at + n), ""};
+      chunk.digest = Platform::DigestTextOf(chunk.bytes.data(), n);
+      chunks.push_back(chunk);
+    }
+  }
+  std::vector<ChunkRecord> records;
+  for (const Chunk& chunk : chunks) records.push_back(RecordOf(chunk));
+  SolsticeChunkTable* table = CreateChunkTable();
+  ASSERT_NE(table, nullptr);
+  AddChunksToTable(table, static_cast<std::int32_t>(records.size()), records.data());
+  const TempFile file(data);
+  Hits hits;
+  EXPECT_EQ(WithFile(file.path(),
+                     [&](void* handle) {
+                       return EveryChunkInFile(table, handle, n, &Hits::Found, &Hits::Progress,
+                                               &hits);
+                     }),
+            7);
+  EXPECT_EQ(hits.hits,
+            (std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+                {0, 0}, {100, 4}, {n, 1}, {n + 100, 5}, {2 * n, 2}, {2 * n + 100, 6}, {3 * n, 3}}));
+  // Without a callback the hits are only counted.
+  EXPECT_EQ(WithFile(file.path(),
+                     [&](void* handle) {
+                       return EveryChunkInFile(table, handle, n, nullptr, nullptr, nullptr);
+                     }),
+            7);
+  EXPECT_EQ(EveryChunkInFile(table, reinterpret_cast<void*>(Os::kInvalidNativeFile), n,
+                             &Hits::Found, &Hits::Progress, &hits),
+            0);
+  EXPECT_EQ(FreeChunkTable(table), SOLSTICE_TABLE_FREED);
+}
+
+// The scans read from the handle's position, count offsets from there and
+// leave the position at the end of the file.
+TEST(SolsticeTableHandlesTest, ScansStartAtTheHandlesPositionAndLeaveItAtTheEnd) {
+  const std::size_t n = 256;
+  const Chunk x = MakeChunk(231, n);
+  SolsticeChunkTable* table = CreateChunkTable();
+  ASSERT_NE(table, nullptr);
+  const ChunkRecord records[] = {RecordOf(x)};
+  AddChunksToTable(table, 1, records);
+  const Bytes skipped = RandomBytes(232, 300);
+  const Bytes junk = RandomBytes(233, 40);
+  const TempFile file(Concat({skipped, junk, x.bytes, RandomBytes(234, 10)}));
+  struct Outcome {
+    std::vector<std::uint64_t> offsets;
+    std::uint32_t readAfter;
+  };
+  const auto run = [&](bool every) {
+    return WithFile(file.path(), [&](void* handle) {
+      const auto native = reinterpret_cast<Os::NativeFile>(handle);
+      std::vector<std::uint8_t> head(skipped.size());
+      std::uint32_t got = 0;
+      EXPECT_TRUE(
+          Os::ReadFromFile(native, head.data(), static_cast<std::uint32_t>(head.size()), &got));
+      EXPECT_EQ(got, skipped.size());
+      Outcome outcome;
+      if (every) {
+        Hits hits;
+        EveryChunkInFile(table, handle, n, &Hits::Found, nullptr, &hits);
+        for (const auto& hit : hits.hits) outcome.offsets.push_back(hit.first);
+      } else {
+        std::vector<ChunkMatch> matches(8);
+        const std::int32_t count =
+            ChunksInFileWithTable(table, handle, n, matches.data(), nullptr, 0);
+        for (std::int32_t i = 0; i < count; ++i) {
+          outcome.offsets.push_back(matches[i].offset);
+          Os::TaskMemFree(matches[i].digest);
+        }
+      }
+      std::uint8_t byte = 0;
+      EXPECT_TRUE(Os::ReadFromFile(native, &byte, 1, &outcome.readAfter));
+      return outcome;
+    });
+  };
+  for (const bool every : {false, true}) {
+    const Outcome outcome = run(every);
+    EXPECT_EQ(outcome.offsets, (std::vector<std::uint64_t>{junk.size()})) << "every " << every;
+    EXPECT_EQ(outcome.readAfter, 0u) << "every " << every;  // at the end
+  }
+  EXPECT_EQ(FreeChunkTable(table), SOLSTICE_TABLE_FREED);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The file scan: finds the chunks of the ChunkTable in a file.
+// The file scan: finds the chunks of a ChunkTable in a file (Scanner.Scan:
+// the default table's; ChunkTable.Scan and FindEvery: any table's).
 //
 // A scan always covers the whole file: it rewinds the handle to the start of
 // the file first (the library reads from the handle's position but counts
@@ -14,7 +15,7 @@
 // library hands out is freed before Scan returns or throws.
 //
 // Thread rule: scans on several threads may run at once; ChunkTable.Add
-// waits for them.
+// waits for them (the library makes it wait).
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -28,8 +29,8 @@ using MatchRecord = ZVK.Solstice.Interop.ChunkMatch;
 namespace ZVK.Solstice
 {
   /// <summary>
-  /// The file scan: finds the chunks of the <see cref="ChunkTable"/> in a
-  /// file. A scan covers the whole file (it rewinds the handle first and
+  /// The file scan: finds the chunks of <see cref="ChunkTable.Default"/> in a
+  /// file (<see cref="ChunkTable.Scan"/> does the same for any table). A scan covers the whole file (it rewinds the handle first and
   /// leaves it at the start); progress is reported on the scanning thread
   /// after each block read; cancelling stops the scan with
   /// <see cref="OperationCanceledException"/>; an exception of a progress
@@ -55,18 +56,7 @@ namespace ZVK.Solstice
                                                  CancellationToken cancellation =
                                                      default(CancellationToken))
     {
-      if (file == null) throw new ArgumentNullException("file");
-      if (!file.CanRead) throw new ArgumentException("the stream cannot read", "file");
-      file.Flush();
-      try
-      {
-        return Scan(file.SafeFileHandle, chunkLength, mode, progress, cancellation);
-      }
-      finally
-      {
-        // The stream's own idea of its position follows the handle's.
-        file.Seek(0, SeekOrigin.Begin);
-      }
+      return Scan(ChunkTable.Default, file, chunkLength, mode, progress, cancellation);
     }
 
     /// <summary>As <see cref="Scan(FileStream, long, ScanMode, IProgress{long}, CancellationToken)"/>, on an open file handle.</summary>
@@ -82,30 +72,77 @@ namespace ZVK.Solstice
                                                  CancellationToken cancellation =
                                                      default(CancellationToken))
     {
-      if (file == null) throw new ArgumentNullException("file");
-      if (file.IsInvalid || file.IsClosed) throw new ArgumentException("invalid handle", "file");
+      CheckChunkLength(chunkLength);
+      ChunkTable table = ChunkTable.Default;
+      return OnWholeFile(file, progress, cancellation,
+                         (handle, size, watcher) => Run(table, handle, chunkLength, size, mode,
+                                                        watcher));
+    }
+
+    internal static IReadOnlyList<ChunkMatch> Scan(ChunkTable table, FileStream file,
+                                                   long chunkLength, ScanMode mode,
+                                                   IProgress<long> progress,
+                                                   CancellationToken cancellation)
+    {
+      CheckChunkLength(chunkLength);
+      return OnWholeFile(file, progress, cancellation,
+                         (handle, size, watcher) => Run(table, handle, chunkLength, size, mode,
+                                                        watcher));
+    }
+
+    static void CheckChunkLength(long chunkLength)
+    {
       if (chunkLength < 0 || chunkLength > uint.MaxValue)
       {
         throw new ArgumentOutOfRangeException("chunkLength", "must be below 2^32");
       }
+    }
+
+    // Runs a native scan, `body`, over the whole of `file`: with the handle
+    // rewound to the start (and rewound again afterwards), the file's size
+    // and the watcher of the progress and cancellation.
+    internal static T OnWholeFile<T>(FileStream file, IProgress<long> progress,
+                                     CancellationToken cancellation,
+                                     Func<SafeFileHandle, long, ScanWatcher, T> body)
+    {
+      if (file == null) throw new ArgumentNullException("file");
+      if (!file.CanRead) throw new ArgumentException("the stream cannot read", "file");
+      file.Flush();
+      try
+      {
+        return OnWholeFile(file.SafeFileHandle, progress, cancellation, body);
+      }
+      finally
+      {
+        // The stream's own idea of its position follows the handle's.
+        file.Seek(0, SeekOrigin.Begin);
+      }
+    }
+
+    internal static T OnWholeFile<T>(SafeFileHandle file, IProgress<long> progress,
+                                     CancellationToken cancellation,
+                                     Func<SafeFileHandle, long, ScanWatcher, T> body)
+    {
+      if (file == null) throw new ArgumentNullException("file");
+      if (file.IsInvalid || file.IsClosed) throw new ArgumentException("invalid handle", "file");
       cancellation.ThrowIfCancellationRequested();
       var watcher = new ScanWatcher(progress, cancellation);
-      List<ChunkMatch> found;
+      T found;
       FilePosition.Rewind(file);
       try
       {
-        found = Run(file, chunkLength, FilePosition.Size(file), mode, watcher);
+        found = body(file, FilePosition.Size(file), watcher);
       }
       finally
       {
         FilePosition.Rewind(file);
       }
       watcher.ThrowIfStopped();
-      return found.AsReadOnly();
+      return found;
     }
 
-    static List<ChunkMatch> Run(SafeFileHandle file, long chunkLength, long size, ScanMode mode,
-                                ScanWatcher watcher)
+    static IReadOnlyList<ChunkMatch> Run(ChunkTable table, SafeFileHandle file, long chunkLength,
+                                         long size, ScanMode mode, ScanWatcher watcher)
     {
       // Room for floor(S / n) + 1 elements, as the library requires.
       long count = chunkLength == 0 ? 1 : size / chunkLength + 1;
@@ -120,17 +157,10 @@ namespace ZVK.Solstice
         // Every digest must start null (or be a block the library frees).
         for (long i = 0; i < count; ++i) Marshal.WriteInt64(matches, (int)i * elementSize, 0);
         int written = 0;
-        ChunkTable.Lock.EnterReadLock();
-        try
-        {
-          ChunkTable.Call(() => written = SolsticeExports.ChunksInFile(
-                                    file, (ulong)chunkLength, matches, watcher.Callback,
-                                    (byte)(mode == ScanMode.Aligned ? 1 : 0)));
-        }
-        finally
-        {
-          ChunkTable.Lock.ExitReadLock();
-        }
+        ChunkTableHandle tableHandle = table.Handle;
+        ChunkTable.Call(() => written = TableExports.ChunksInFileWithTable(
+                                  tableHandle, file, (ulong)chunkLength, matches,
+                                  watcher.Callback, (byte)(mode == ScanMode.Aligned ? 1 : 0)));
         var found = new List<ChunkMatch>(written);
         for (int i = 0; i < written && i < count; ++i)
         {
@@ -138,7 +168,7 @@ namespace ZVK.Solstice
                                                            typeof(MatchRecord));
           found.Add(new ChunkMatch((long)record.offset, Marshal.PtrToStringAnsi(record.digest)));
         }
-        return found;
+        return found.AsReadOnly();
       }
       finally
       {
@@ -154,7 +184,7 @@ namespace ZVK.Solstice
     // The progress callback of one scan: reports, watches the token, and
     // keeps what a handler throws so that nothing unwinds through the
     // library's frames.
-    sealed class ScanWatcher
+    internal sealed class ScanWatcher
     {
       readonly IProgress<long> progress;
       readonly CancellationToken cancellation;

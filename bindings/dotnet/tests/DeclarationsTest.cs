@@ -214,8 +214,9 @@ namespace ZVK.Tests.Declarations
                       from import in Imports("LibZVKPlatform64").Concat(Imports("SolsticeNative"))
                       where import.Item1.GetParameters().Any(p => p.ParameterType == type)
                       select type;
-      CollectionAssert.AreEquivalent(new[] { "LogFunc", "ProgressCallback" },
-                                     callbacks.Distinct().Select(t => t.Name));
+      CollectionAssert.AreEquivalent(
+          new[] { "LogFunc", "ProgressCallback", "ChunkHitCallback", "ScanProgressCallback" },
+          callbacks.Distinct().Select(t => t.Name));
       foreach (Type callback in callbacks.Distinct())
       {
         var convention = (UnmanagedFunctionPointerAttribute)callback.GetCustomAttributes(

@@ -45,7 +45,7 @@ namespace ZVK.Tests.Solstice
     public void LoadTheTable()
     {
       basis = TestFiles.RandomBytes(10 * N + 1000, 1);
-      ChunkTable.Add(Chunk.Split(new MemoryStream(basis), N));
+      ChunkTable.Default.Add(Chunk.Split(new MemoryStream(basis), N));
       byte[] noise1 = TestFiles.RandomBytes(100, 2);
       byte[] noise2 = TestFiles.RandomBytes(50, 3);
       // noise, chunk 3, noise, chunks 7 and 8, the short chunk at the end.
@@ -209,7 +209,7 @@ namespace ZVK.Tests.Solstice
             for (int round = 0; round < 20; ++round)
             {
               byte[] mine = TestFiles.RandomBytes(2 * N, seed * 1000 + round);
-              ChunkTable.Add(Chunk.Split(new MemoryStream(mine), N));
+              ChunkTable.Default.Add(Chunk.Split(new MemoryStream(mine), N));
             }
           }
           catch (Exception e)

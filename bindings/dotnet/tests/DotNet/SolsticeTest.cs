@@ -40,7 +40,7 @@ namespace ZVK.Tests.DotNet
       // that holds its second and fourth chunk after 7 other bytes.
       var basis = new byte[4000];
       new Random(2125).NextBytes(basis);
-      ChunkTable.Add(Chunk.Split(new MemoryStream(basis), 1000));
+      ChunkTable.Default.Add(Chunk.Split(new MemoryStream(basis), 1000));
       var target = new byte[7 + 2000];
       Array.Copy(basis, 1000, target, 7, 1000);
       Array.Copy(basis, 3000, target, 1007, 1000);

@@ -1,0 +1,172 @@
+// POSIX backend of random-access files: pread, pwrite, fsync.
+#include "os/random_access_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace ZVK::Os {
+
+std::string RandomAccessFile::Failure(const char* what, int code) const {
+  return std::string("cannot ") + what + " '" + path_ +
+         "': " + std::generic_category().message(code);
+}
+
+bool RandomAccessFile::Open(const std::string& utf8Path, Mode mode, std::string* error) {
+  Close();
+  path_ = utf8Path;
+  const int flags = mode == Mode::kRead ? O_RDONLY : O_RDWR | O_CREAT;
+  int fd;
+  do {
+    fd = open(utf8Path.c_str(), flags | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    *error = Failure("open", errno);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    *error = "cannot open '" + utf8Path + "': not a regular file";
+    return false;
+  }
+  file_ = fd;
+  return true;
+}
+
+void RandomAccessFile::Close() {
+  if (file_ != kInvalidNativeFile) close(static_cast<int>(file_));
+  file_ = kInvalidNativeFile;
+}
+
+bool RandomAccessFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
+                              std::size_t* got, std::string* error) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(static_cast<int>(file_), static_cast<char*>(buffer) + done, size - done,
+                            static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = Failure("read", errno);
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  *got = done;
+  return true;
+}
+
+bool RandomAccessFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size,
+                               std::string* error) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(static_cast<int>(file_), static_cast<const char*>(data) + done,
+                             size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = Failure("write", errno);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool RandomAccessFile::CopyFrom(RandomAccessFile& from, std::uint64_t fromOffset,
+                                std::uint64_t offset, std::uint64_t size, std::string* error) {
+  std::uint64_t done = 0;
+  while (done < size) {
+    auto in = static_cast<loff_t>(fromOffset + done);
+    auto out = static_cast<loff_t>(offset + done);
+    const ssize_t n = copy_file_range(static_cast<int>(from.file_), &in, static_cast<int>(file_),
+                                      &out, static_cast<std::size_t>(size - done), 0);
+    if (n > 0) {
+      done += static_cast<std::uint64_t>(n);
+      continue;
+    }
+    if (n == 0) {
+      *error = "'" + from.path_ + "' ends before byte " + std::to_string(fromOffset + size);
+      return false;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+      *error = Failure("write", errno);
+      return false;
+    }
+    // Between file systems that cannot: through a buffer.
+    char buffer[1 << 16];
+    while (done < size) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, size - done));
+      std::size_t got = 0;
+      if (!from.ReadAt(fromOffset + done, buffer, want, &got, error)) return false;
+      if (got != want) {
+        *error = "'" + from.path_ + "' ends before byte " + std::to_string(fromOffset + size);
+        return false;
+      }
+      if (!WriteAt(offset + done, buffer, got, error)) return false;
+      done += got;
+    }
+  }
+  return true;
+}
+
+bool RandomAccessFile::Size(std::uint64_t* size, std::string* error) {
+  struct stat info {};
+  if (fstat(static_cast<int>(file_), &info) != 0) {
+    *error = Failure("read the size of", errno);
+    return false;
+  }
+  *size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+bool RandomAccessFile::Resize(std::uint64_t size, std::string* error) {
+  int result;
+  do {
+    result = ftruncate(static_cast<int>(file_), static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    *error = Failure("resize", errno);
+    return false;
+  }
+  return true;
+}
+
+bool RandomAccessFile::FlushToDisk(std::string* error) {
+  if (fsync(static_cast<int>(file_)) != 0) {
+    *error = Failure("flush", errno);
+    return false;
+  }
+  return true;
+}
+
+bool RandomAccessFile::SeekTo(std::uint64_t offset, std::string* error) {
+  if (lseek(static_cast<int>(file_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    *error = Failure("seek in", errno);
+    return false;
+  }
+  return true;
+}
+
+bool FlushFolderToDisk(const std::string& utf8Path, std::string* error) {
+  const int fd = open(utf8Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot open the folder '" + utf8Path + "': " + std::generic_category().message(errno);
+    return false;
+  }
+  const bool ok = fsync(fd) == 0;
+  if (!ok) {
+    *error =
+        "cannot flush the folder '" + utf8Path + "': " + std::generic_category().message(errno);
+  }
+  close(fd);
+  return ok;
+}
+
+}  // namespace ZVK::Os

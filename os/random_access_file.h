@@ -1,0 +1,73 @@
+// Files read and written at any offset, made durable on request: what the
+// update tool needs to build a new version of a folder beside the old one
+// and to swap it in without losing either on a crash.
+//
+// Errors come back as texts that name the file and the operation, for a
+// person. Built for POSIX systems only, as the update tool is (os/posix);
+// Windows callers have none yet.
+//
+// Thread rule: one object, one thread at a time; different objects on the
+// same file may be used on different threads (reads and writes at offsets
+// do not share a position).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "os/caller_file.h"
+
+namespace ZVK::Os {
+
+class RandomAccessFile {
+ public:
+  enum class Mode {
+    kRead,       // an existing regular file, read only
+    kReadWrite,  // opened for reading and writing, made empty when missing
+  };
+
+  RandomAccessFile() = default;
+  ~RandomAccessFile() { Close(); }
+  RandomAccessFile(const RandomAccessFile&) = delete;
+  RandomAccessFile& operator=(const RandomAccessFile&) = delete;
+
+  // False with *error set when the file cannot be opened (or is not a
+  // regular file).
+  bool Open(const std::string& utf8Path, Mode mode, std::string* error);
+  bool isOpen() const { return file_ != kInvalidNativeFile; }
+  void Close();
+
+  // Reads up to `size` bytes at `offset`, fewer only at the end of the file
+  // (*got tells how many).
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* got,
+              std::string* error);
+  // Copies `size` bytes of `from` at `fromOffset` to this file at `offset`,
+  // inside the system where it can (no trip through this process's
+  // memory); false with *error when `from` ends early or a write fails.
+  bool CopyFrom(RandomAccessFile& from, std::uint64_t fromOffset, std::uint64_t offset,
+                std::uint64_t size, std::string* error);
+  // Writes all `size` bytes at `offset` (a full disk is an error).
+  bool WriteAt(std::uint64_t offset, const void* data, std::size_t size, std::string* error);
+  bool Size(std::uint64_t* size, std::string* error);
+  // Cuts or extends the file to `size` bytes (an extension reads as zeros).
+  bool Resize(std::uint64_t size, std::string* error);
+  // Waits until the file's data are on the disk.
+  bool FlushToDisk(std::string* error);
+  // Moves the handle's position (the one ChunksInFile and its kin read from).
+  bool SeekTo(std::uint64_t offset, std::string* error);
+
+  // The handle, for the scans of SolsticeNative.
+  NativeFile native() const { return file_; }
+
+ private:
+  std::string Failure(const char* what, int code) const;
+
+  NativeFile file_ = kInvalidNativeFile;
+  std::string path_;
+};
+
+// Waits until the folder's entries (names just renamed, made or removed)
+// are on the disk.
+bool FlushFolderToDisk(const std::string& utf8Path, std::string* error);
+
+}  // namespace ZVK::Os
