@@ -63,6 +63,11 @@ struct PipeNameLength {
 };
 PipeNameLength MeasurePipeName(const std::string& name);
 
+// True when a server may be made for `name`: it is acceptable and fits.
+// Otherwise *error, when given, receives kErrorInvalidName or
+// kErrorFilenameTooLong.
+bool CheckServablePipeName(const std::string& name, std::uint32_t* error);
+
 // The client end of a pipe, opened for reading and writing, in byte mode,
 // with blocking calls that Shutdown can end. Closes its handle when destroyed. The methods are
 // virtual so that tests can stand in for a pipe with scripted behaviour.

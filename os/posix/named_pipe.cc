@@ -306,18 +306,6 @@ int AcceptPeer(int listener, std::uint32_t* error) {
   return fd;
 }
 
-bool CheckServedName(const std::string& name, std::uint32_t* error) {
-  if (!IsAcceptablePipeName(name)) {
-    Store(error, kErrorInvalidName);
-    return false;
-  }
-  if (!MeasurePipeName(name).fits()) {
-    Store(error, kErrorFilenameTooLong);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- PipeServer
@@ -347,7 +335,7 @@ PipeServer::PipeServer(std::string name, std::unique_ptr<State> state)
 PipeServer::~PipeServer() = default;
 
 std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uint32_t* error) {
-  if (!CheckServedName(name, error)) return nullptr;
+  if (!CheckServablePipeName(name, error)) return nullptr;
   auto state = std::make_unique<State>();
   state->fullPath = PipePathForName(name);
   if (!state->interruption.Open(error) || !state->Listen(error)) return nullptr;
@@ -423,7 +411,7 @@ PipeListener::PipeListener(std::string name, std::unique_ptr<State> state)
 PipeListener::~PipeListener() = default;
 
 std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std::uint32_t* error) {
-  if (!CheckServedName(name, error)) return nullptr;
+  if (!CheckServablePipeName(name, error)) return nullptr;
   auto state = std::make_unique<State>();
   if (!state->interruption.Open(error)) return nullptr;
   // The socket listens for as long as the listener lives: every client that

@@ -82,18 +82,6 @@ HANDLE CreateInstance(const std::wstring& widePath, DWORD instances, bool first,
   return pipe;
 }
 
-bool CheckServedName(const std::string& name, std::uint32_t* error) {
-  if (!IsAcceptablePipeName(name)) {
-    Store(error, kErrorInvalidName);
-    return false;
-  }
-  if (!MeasurePipeName(name).fits()) {
-    Store(error, kErrorFilenameTooLong);
-    return false;
-  }
-  return true;
-}
-
 HANDLE NewEvent() { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
 
 // A pipe handle opened for overlapped I/O. Each call still blocks until it
@@ -349,7 +337,7 @@ PipeServer::PipeServer(std::string name, std::unique_ptr<State> state)
 PipeServer::~PipeServer() = default;
 
 std::unique_ptr<PipeServer> PipeServer::Create(const std::string& name, std::uint32_t* error) {
-  if (!CheckServedName(name, error)) return nullptr;
+  if (!CheckServablePipeName(name, error)) return nullptr;
   auto state = std::make_unique<State>();
   state->connectEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   state->ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -586,7 +574,7 @@ PipeListener::PipeListener(std::string name, std::unique_ptr<State> state)
 PipeListener::~PipeListener() = default;
 
 std::unique_ptr<PipeListener> PipeListener::Create(const std::string& name, std::uint32_t* error) {
-  if (!CheckServedName(name, error)) return nullptr;
+  if (!CheckServablePipeName(name, error)) return nullptr;
   auto state = std::make_unique<State>();
   state->interruptEvent = NewEvent();
   if (state->interruptEvent == nullptr) {
