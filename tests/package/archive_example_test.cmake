@@ -16,14 +16,7 @@
 #       -P archive_example_test.cmake
 cmake_minimum_required(VERSION 3.21)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${kit} RESULT_VARIABLE rc
-    OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n(left in ${work})")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/script_steps.cmake)
 
 function(expect what text)
   foreach(line IN LISTS ARGN)
@@ -44,6 +37,7 @@ if(KIT_BUILD_DIR)
 else()
   set(kit ${KIT})
 endif()
+set(run_in ${kit})  # the README's commands run in the kit's folder
 
 # What the README promises is there.
 file(READ ${kit}/README.md readme)

@@ -10,14 +10,7 @@
 cmake_minimum_required(VERSION 3.21)
 include(${SOURCE_DIR}/cmake/ZvkVersion.cmake)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${work} RESULT_VARIABLE rc
-    OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n(left in ${work})")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/script_steps.cmake)
 
 execute_process(COMMAND mktemp -d -t zvk-nuget.XXXXXX OUTPUT_VARIABLE work
   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
