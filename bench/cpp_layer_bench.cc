@@ -45,6 +45,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "client/context/context.h"
 #include "client/requests/message_queue.h"
 #include "client/transport/named_pipe_connection.h"
@@ -60,19 +61,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kQueued = 10000;
 
-std::string LoginAnswer() {
-  std::string answer = "<LoginResponse><UserId>42</UserId><AccessToken>";
-  const std::string tail =
-      "</AccessToken><ExpirationTimestamp>1700000000</ExpirationTimestamp>"
-      "<Permissions>public_profile</Permissions></LoginResponse>";
-  answer += std::string(200 - answer.size() - tail.size(), 't');
-  return answer + tail;
-}
-
 // The host process: answers each request at once, client after client.
 int Serve(const std::string& name) {
   ZVK::Host::PlatformHost host(name);
-  const std::string login = LoginAnswer();
+  const std::string login = ZVK::Bench::LoginAnswer200();
   const std::string share = "<FeedShareResponse><PostId>5001</PostId></FeedShareResponse>";
   for (;;) {
     if (!host.WaitForGame(-1)) continue;
@@ -275,12 +267,8 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (!servePipe.empty()) return Serve(servePipe);
 
-  std::vector<std::string> rest = app.remaining();
-  std::vector<char*> benchmarkArgs{argv[0]};
-  for (std::string& argument : rest) benchmarkArgs.push_back(argument.data());
-  int benchmarkArgc = static_cast<int>(benchmarkArgs.size());
-  benchmark::Initialize(&benchmarkArgc, benchmarkArgs.data());
-  if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgs.data())) return 1;
+  // What CLI11 left over goes to Google Benchmark.
+  if (!ZVK::Bench::InitializeGoogleBenchmark(argv[0], app.remaining())) return 1;
 
   const std::string pipeName = ZVK::Host::UniquePipeName("cpp-bench");
   std::uint32_t error = 0;

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "client/context/context.h"
 #include "client/transport/named_pipe_connection.h"
 #include "client/zvk_platform.h"
@@ -45,21 +46,12 @@ using Clock = std::chrono::steady_clock;
 const std::string kRequest =
     "<LoginRequest><AppId>1234</AppId><Permissions>public_profile</Permissions></LoginRequest>";
 
-std::string Answer() {
-  std::string answer = "<LoginResponse><UserId>42</UserId><AccessToken>";
-  const std::string tail =
-      "</AccessToken><ExpirationTimestamp>1700000000</ExpirationTimestamp>"
-      "<Permissions>public_profile</Permissions></LoginResponse>";
-  answer += std::string(200 - answer.size() - tail.size(), 't');
-  return answer + tail;
-}
-
 // The host process: answers every read with the answer, client after client.
 int Serve(const std::string& name) {
   std::uint32_t error = 0;
   auto server = ZVK::Os::PipeServer::Create(name, &error);
   if (!server) return 3;
-  const std::string answer = Answer();
+  const std::string answer = ZVK::Bench::LoginAnswer200();
   std::vector<char> buffer(4096);
   for (;;) {
     if (!server->WaitForClient(-1, &error)) return 4;
@@ -215,7 +207,7 @@ void PrintSummary(const Session& session, int iterations) {
   const Figures& l = session.library;
   if (r.median <= 0 || l.median <= 0) return;
   std::printf("login round trip, %d iterations, %zu-byte request, %zu-byte answer\n", iterations,
-              kRequest.size(), Answer().size());
+              kRequest.size(), ZVK::Bench::LoginAnswer200().size());
   std::printf("  raw pipe      median %8.2f us   p99 %8.2f us\n", r.median, r.p99);
   std::printf("  library       median %8.2f us   p99 %8.2f us\n", l.median, l.p99);
   std::printf("  ratio         median %8.2f      p99 %8.2f      (goal: at most 2)\n",
@@ -238,12 +230,7 @@ int main(int argc, char** argv) {
   if (!servePipe.empty()) return Serve(servePipe);
 
   // What CLI11 left over goes to Google Benchmark.
-  std::vector<std::string> rest = app.remaining();
-  std::vector<char*> benchmarkArgs{argv[0]};
-  for (std::string& argument : rest) benchmarkArgs.push_back(argument.data());
-  int benchmarkArgc = static_cast<int>(benchmarkArgs.size());
-  benchmark::Initialize(&benchmarkArgc, benchmarkArgs.data());
-  if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgs.data())) return 1;
+  if (!ZVK::Bench::InitializeGoogleBenchmark(argv[0], app.remaining())) return 1;
 
   Session session;
   session.pipeName = ZVK::Host::UniquePipeName("bench");

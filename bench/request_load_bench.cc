@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "os/child_process.h"
 #include "os/process_info.h"
 #include "os/temporary_directory.h"
@@ -201,12 +202,8 @@ int main(int argc, char** argv) {
     games.push_back({entry.substr(0, equals), entry.substr(equals + 1), {}});
   }
 
-  std::vector<std::string> rest = app.remaining();
-  std::vector<char*> benchmarkArgs{argv[0]};
-  for (std::string& argument : rest) benchmarkArgs.push_back(argument.data());
-  int benchmarkArgc = static_cast<int>(benchmarkArgs.size());
-  benchmark::Initialize(&benchmarkArgc, benchmarkArgs.data());
-  if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, benchmarkArgs.data())) return 1;
+  // What CLI11 left over goes to Google Benchmark.
+  if (!ZVK::Bench::InitializeGoogleBenchmark(argv[0], app.remaining())) return 1;
 
   const auto configure = [runs](benchmark::internal::Benchmark* benchmark) {
     benchmark->Iterations(1)->Repetitions(runs)->UseManualTime()->Unit(benchmark::kMillisecond);
