@@ -371,6 +371,7 @@ TEST(InitializationTest, ReinitialisingWhileRequestsAreInFlightLosesNoAnswer) {
     AnsweringHost host(kind.manyInstances);
     const ChildOutput out = host.Run({"--mode", "storm", "--threads", "16", "--requests", "40"});
     ASSERT_EQ(out.exitCode, 0) << kind.what << "\n" << out.text;
+    ASSERT_EQ(out.Value("warm_up"), "warm-up") << kind.what << "\n" << out.text;
     if (kind.manyInstances) {
       RecordProperty("many_instance_storm_connections", std::to_string(host.connections()));
     }
@@ -390,6 +391,7 @@ TEST(InitializationTest, TwoThousandReinitialisationsLeaveNoHandleBehind) {
     AnsweringHost host(kind.manyInstances);
     const ChildOutput out = host.Run({"--mode", "reinit", "--count", "2000"});
     ASSERT_EQ(out.exitCode, 0) << kind.what << "\n" << out.text;
+    ASSERT_EQ(out.Value("warm_up"), "warm-up") << kind.what << "\n" << out.text;
     EXPECT_EQ(out.Value("reinitialisations_not_0"), "0") << kind.what;
     EXPECT_EQ(out.Value("after"), "after") << kind.what << ": the connection works afterwards";
     const std::string early = out.Value("handles_after_10");

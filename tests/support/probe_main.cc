@@ -319,11 +319,26 @@ std::string PurchaseRequestId(const zvkMessage* message) {
   return text;
 }
 
+// One purchase answered before the re-initialisations begin, so that the
+// host has taken the first connection. Until a Linux host accepts it, a
+// second client still fits into its listening queue, and a one-instance
+// host then resets whichever of the two it did not take: the library would
+// be left holding that one while the host, between its clients, listens on
+// nothing for a moment. Prints "warm_up": the purchase's RequestId, or
+// "none".
+void TakeTheHostsConnection() {
+  zvk_PurchaseIAP("gems", 1, 0, 0, "warm-up", nullptr, nullptr);
+  zvkMessage* message = WaitForMessage(10000);
+  Print("warm_up", message == nullptr ? "none" : PurchaseRequestId(message));
+  zvk_FreeMessage(message);
+}
+
 int Storm(const std::vector<std::string>& args) {
   const int threadCount = std::stoi(Arg(args, "--threads", "16"));
   const int perThread = std::stoi(Arg(args, "--requests", "40"));
   const size_t total = static_cast<size_t>(threadCount) * static_cast<size_t>(perThread);
   Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  TakeTheHostsConnection();
   zvk_SetTransportErrorMessages(true);
   Print("handles_after_init", Handles());
   std::mutex mutex;
@@ -388,6 +403,7 @@ int Storm(const std::vector<std::string>& args) {
 int Reinit(const std::vector<std::string>& args) {
   const int count = std::stoi(Arg(args, "--count", "2000"));
   Print("result", std::to_string(zvk_PlatformInitializeWindows("1234")));
+  TakeTheHostsConnection();
   int refused = 0;
   for (int i = 1; i <= count; ++i) {
     if (zvk_PlatformInitializeWindows("1234") != 0) ++refused;
