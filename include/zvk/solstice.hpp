@@ -2,45 +2,64 @@
 //
 //   #include "zvk/solstice.hpp"      (CMake: target_link_libraries(tool PRIVATE ZVK::SolsticeCpp))
 //
-//   zvk::solstice::ChunkTable::Process().Add(chunks);
-//   zvk::solstice::Scanner scanner(2048);
+//   zvk::solstice::ChunkTable table;                 // a table of its own
+//   table.Add(chunks);
+//   zvk::solstice::Scanner scanner(table, 2048);
 //   for (const zvk::solstice::Match& m : scanner.Scan("game.pak")) { ... }
+//   for (const zvk::solstice::Hit& h : scanner.FindEvery("game.pak")) { ... }
+//
+//   zvk::solstice::ChunkTable::Process().Add(chunks);  // the process-wide table
+//   zvk::solstice::Scanner(2048).Scan("game.pak");
 //
 // Header-only, over the library's C exports alone (solstice/solstice_native.h):
 // no C++ type, exception or allocation crosses the library's boundary, so a
 // program built with another compiler or C++ standard library than the
 // library's works the same. C++17 or later.
 //
-// A scan returns its matches as values: each digest text is copied into a
-// std::string and the block the library allocated for it is freed before
-// Scan returns or throws. A progress callable, called on the scanning
-// thread after each block read, can stop the scan by returning false.
+// Tables (zvk/solstice/chunk_table.hpp): ChunkTable::Process() is the
+// library's process-wide table; a ChunkTable made with its constructor is a
+// table of its own, freed when it and the Scanners made from it are gone
+// (also when that happens while one of them scans: see ChunkTable).
+//
+// Two scans: Scan, the rolling or aligned scan, gives the chunks of a file
+// without overlaps, each as a Match (its digest text and offset); FindEvery,
+// the every-chunk scan, gives every place where any entry of the table
+// occurs, overlapping or not, each as a Hit (its offset and entry number).
+// Both return their results as values in a std::vector; a scan's digest
+// texts are copied into std::strings and the blocks that the library
+// allocated for them are freed before Scan returns or throws. A progress
+// callable, called on the scanning thread after each block read, can stop
+// either scan by returning false; what was found until then is returned.
 //
 // Exceptions:
-// - ChunkTable::Add: std::bad_alloc only.
-// - Scan(path), Scan(handle): std::filesystem::filesystem_error (path) or
-//   std::system_error (handle) when the file cannot be opened or its size
-//   read or the chunk length is not below 2^32; std::bad_alloc; and what
+// - ChunkTable(), ChunkTable::Add: std::bad_alloc only.
+// - ChunkTable::Count, valid, moves and destruction, Scanner's accessors:
+//   nothing.
+// - Scan and FindEvery by path or handle: std::filesystem::filesystem_error
+//   (path) or std::system_error (handle) when the file cannot be opened,
+//   its size (Scan) or position read or set, the chunk length is not below
+//   2^32, or the Scanner's table is empty (moved from); std::bad_alloc
+//   (FindEvery also when the library cannot allocate its buffers); and what
 //   the progress callable throws (the scan stops, the library returns and
 //   frees its buffers, and then the exception goes on).
-// - Scan(..., std::error_code&): the same without the first kind, which
+// - Their std::error_code forms: the same without the first kind, which
 //   goes into the error code instead.
 // - IsSse42OrLater, Passthrough: nothing.
 //
 // Thread rule: as the library's: scans may run on several threads at once;
-// an Add waits for the scans that run, and scans wait for a running Add.
-// A Scanner may scan on several threads at once when its progress callable
-// may be called so.
+// an Add waits for the scans of its table that run, and scans wait for a
+// running Add of their table; tables do not wait for each other. A Scanner
+// may scan on several threads at once when its progress callable may be
+// called so.
 #ifndef ZVK_SOLSTICE_HPP
 #define ZVK_SOLSTICE_HPP
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -48,19 +67,12 @@
 #include <vector>
 
 #include "solstice/solstice_native.h"
+#include "zvk/solstice/chunk_table.hpp"
 #include "zvk/solstice/native_file.hpp"
 
 namespace zvk::solstice {
 
-// One known chunk: its weak key and digest text (see solstice_native.h for
-// both definitions) and its length in bytes.
-struct Chunk {
-  std::uint64_t weakKey = 0;
-  std::string digest;
-  std::uint64_t length = 0;
-};
-
-// One chunk found in a file.
+// One chunk found in a file by Scan.
 struct Match {
   // 64 lowercase hexadecimal digits; empty in the rare case that the
   // library could not allocate the text.
@@ -71,6 +83,17 @@ struct Match {
     return a.offset == b.offset && a.digest == b.digest;
   }
   friend bool operator!=(const Match& a, const Match& b) { return !(a == b); }
+};
+
+// One place where an entry of the table occurs, found by FindEvery.
+struct Hit {
+  std::uint64_t offset = 0;  // of the window's first byte in the file
+  std::uint64_t entry = 0;   // the entry's number in its table (see ChunkTable)
+
+  friend bool operator==(const Hit& a, const Hit& b) {
+    return a.offset == b.offset && a.entry == b.entry;
+  }
+  friend bool operator!=(const Hit& a, const Hit& b) { return !(a == b); }
 };
 
 enum class ScanMode {
@@ -92,53 +115,18 @@ class FileHandle {
   void* native_;
 };
 
-// A table of known chunks. Today there is one, the library's process-wide
-// table (Process); entries are only ever added to it, for as long as the
-// library stays loaded: adding the same chunks twice gives each entry
-// twice.
-class ChunkTable {
- public:
-  // The process-wide table, which every Scanner scans against.
-  static ChunkTable& Process() noexcept {
-    static ChunkTable table;
-    return table;
-  }
-
-  ChunkTable(const ChunkTable&) = delete;
-  ChunkTable& operator=(const ChunkTable&) = delete;
-
-  // Adds the chunks, in order (entries with the same weak key are looked up
-  // in the order they were added). The library copies every text. When
-  // memory runs out inside the library, the adding stops there, as the
-  // library does. A digest text ends at its first zero byte.
-  void Add(const std::vector<Chunk>& chunks) const {
-    constexpr std::size_t kMostPerCall = static_cast<std::size_t>(INT32_MAX);
-    for (std::size_t first = 0; first < chunks.size(); first += kMostPerCall) {
-      const std::size_t count = std::min(chunks.size() - first, kMostPerCall);
-      std::vector<ChunkRecord> records(count);
-      for (std::size_t i = 0; i < count; ++i) {
-        const Chunk& chunk = chunks[first + i];
-        records[i].weakKey = chunk.weakKey;
-        records[i].digest = chunk.digest.c_str();
-        records[i].length = chunk.length;
-      }
-      InitializeWithChunks(static_cast<std::int32_t>(count), records.data());
-    }
-  }
-
- private:
-  ChunkTable() = default;
-};
-
 // Called after each block a scan reads, on the scanning thread, with the
-// file offset of the current window's first byte (in the aligned mode the
-// offset of the block just read); false stops the scan.
+// file offset of the current window's first byte; false stops the scan.
+// Scan reads blocks of n bytes (in the aligned mode the offset is that of
+// the block just read); FindEvery reads blocks of 1 MiB (n bytes when n is
+// larger), calls it once the first window is whole, and has found every
+// hit below the offset before the call.
 using Progress = std::function<bool(std::uint64_t offset)>;
 
 namespace detail {
 
-// The scan in progress on this thread, for the library's progress callback,
-// which carries no context of its own.
+// The rolling or aligned scan in progress on this thread, for the library's
+// progress callback, which carries no context of its own.
 struct ScanInProgress {
   const Progress* progress;
   std::exception_ptr failure;
@@ -152,6 +140,39 @@ inline ScanInProgress*& CurrentScan() noexcept {
 inline std::uint8_t SOLSTICE_CALL ReportProgress(std::uint64_t offset) noexcept {
   ScanInProgress* scan = CurrentScan();
   if (scan == nullptr) return 1;
+  try {
+    return (*scan->progress)(offset) ? 1 : 0;
+  } catch (...) {
+    scan->failure = std::current_exception();
+    return 0;
+  }
+}
+
+// The every-chunk scan in progress: the context of its callbacks.
+struct EveryScanInProgress {
+  const Progress* progress;
+  std::vector<Hit>* hits;
+  std::exception_ptr failure;
+};
+
+inline std::uint8_t SOLSTICE_CALL CollectHits(void* context, const ChunkHit* hits,
+                                              std::uint32_t count) noexcept {
+  auto* scan = static_cast<EveryScanInProgress*>(context);
+  try {
+    scan->hits->reserve(scan->hits->size() + count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      scan->hits->push_back(Hit{hits[i].offset, hits[i].entry});
+    }
+    return 1;
+  } catch (...) {
+    scan->failure = std::current_exception();
+    return 0;
+  }
+}
+
+inline std::uint8_t SOLSTICE_CALL ReportEveryProgress(void* context,
+                                                      std::uint64_t offset) noexcept {
+  auto* scan = static_cast<EveryScanInProgress*>(context);
   try {
     return (*scan->progress)(offset) ? 1 : 0;
   } catch (...) {
@@ -179,6 +200,12 @@ struct OpenedFile {
 
 }  // namespace detail
 
+// What to scan against and how: a table, a window length, a mode and a
+// progress callable. A Scanner holds a share of its table (see
+// ChunkTable), so the table stays while the Scanner does, even when its
+// ChunkTable goes first. A plain value otherwise: copy it freely.
+// REQUIRES: a Scanner is not moved, assigned to or destroyed while one of
+// its scans runs (from its progress callable neither).
 class Scanner {
  public:
   // Scans with windows of `chunkLength` bytes (the length of the table's
@@ -186,7 +213,18 @@ class Scanner {
   // empty) after each block, against the process-wide table.
   explicit Scanner(std::uint64_t chunkLength, ScanMode mode = ScanMode::Rolling,
                    Progress progress = Progress())
-      : chunkLength_(chunkLength), mode_(mode), progress_(std::move(progress)) {}
+      : table_(ChunkTable::ProcessTable()),
+        chunkLength_(chunkLength),
+        mode_(mode),
+        progress_(std::move(progress)) {}
+
+  // The same against `table` (the process-wide one too, by Process()).
+  Scanner(const ChunkTable& table, std::uint64_t chunkLength, ScanMode mode = ScanMode::Rolling,
+          Progress progress = Progress())
+      : table_(table.table_),
+        chunkLength_(chunkLength),
+        mode_(mode),
+        progress_(std::move(progress)) {}
 
   // The matches in `file`, in file order, without overlaps.
   std::vector<Match> Scan(const std::filesystem::path& file) const {
@@ -197,10 +235,7 @@ class Scanner {
   }
 
   std::vector<Match> Scan(const std::filesystem::path& file, std::error_code& error) const {
-    error.clear();
-    const detail::OpenedFile opened{detail::OpenForReading(file, error)};
-    if (error) return {};
-    return ScanOpen(opened.handle, error);
+    return OnPath(file, error, &Scanner::ScanOpen);
   }
 
   // The same for a file that the caller opened (the scan rewinds it to its
@@ -217,15 +252,65 @@ class Scanner {
     return ScanOpen(file.native(), error);
   }
 
+  // Every place in `file` where an entry of the table occurs, each window
+  // of chunkLength() bytes from every offset (at the end of the file the
+  // shorter rest) compared with every entry: overlapping hits and hits of
+  // entries added twice all come. In file order, with increasing offsets;
+  // hits at one offset in increasing entry number. The mode does not
+  // apply; a chunk length of 0 finds nothing, as does an entry of length 0
+  // or longer than the chunk length.
+  std::vector<Hit> FindEvery(const std::filesystem::path& file) const {
+    std::error_code error;
+    std::vector<Hit> hits = FindEvery(file, error);
+    if (error) throw std::filesystem::filesystem_error("cannot scan", file, error);
+    return hits;
+  }
+
+  std::vector<Hit> FindEvery(const std::filesystem::path& file, std::error_code& error) const {
+    return OnPath(file, error, &Scanner::FindEveryOpen);
+  }
+
+  // The same for a file that the caller opened (rewound to its start
+  // first; its position is left at the end, or behind the last block read
+  // when the progress callable stopped the scan).
+  std::vector<Hit> FindEvery(FileHandle file) const {
+    std::error_code error;
+    std::vector<Hit> hits = FindEvery(file, error);
+    if (error) throw std::system_error(error, "cannot scan the file");
+    return hits;
+  }
+
+  std::vector<Hit> FindEvery(FileHandle file, std::error_code& error) const {
+    error.clear();
+    return FindEveryOpen(file.native(), error);
+  }
+
   std::uint64_t chunkLength() const noexcept { return chunkLength_; }
   ScanMode mode() const noexcept { return mode_; }
 
  private:
-  std::vector<Match> ScanOpen(detail::NativeHandle file, std::error_code& error) const {
-    if (chunkLength_ > std::uint64_t{UINT32_MAX}) {
+  // The table is there and the chunk length below 2^32; else `error`.
+  bool CanScan(std::error_code& error) const noexcept {
+    if (table_ == nullptr || chunkLength_ > std::uint64_t{UINT32_MAX}) {
       error = std::make_error_code(std::errc::invalid_argument);
-      return {};
+      return false;
     }
+    return true;
+  }
+
+  template <typename Result>
+  std::vector<Result> OnPath(const std::filesystem::path& file, std::error_code& error,
+                             std::vector<Result> (Scanner::*scan)(detail::NativeHandle,
+                                                                  std::error_code&) const) const {
+    error.clear();
+    if (!CanScan(error)) return {};
+    const detail::OpenedFile opened{detail::OpenForReading(file, error)};
+    if (error) return {};
+    return (this->*scan)(opened.handle, error);
+  }
+
+  std::vector<Match> ScanOpen(detail::NativeHandle file, std::error_code& error) const {
+    if (!CanScan(error)) return {};
     std::uint64_t size = 0;
     if (!detail::SizeOf(file, size, error) || !detail::Rewind(file, error)) return {};
     // The library writes at most floor(S / n) + 1 elements (one when n is 0).
@@ -242,9 +327,9 @@ class Scanner {
       // Saved and put back, so that a scan from inside a progress callable
       // (another Scanner's) reports to its own.
       ScanInProgressScope scope(progress_ ? &scan : nullptr);
-      count = ChunksInFile(file, chunkLength_, elements.data(),
-                           progress_ ? &detail::ReportProgress : nullptr,
-                           mode_ == ScanMode::Aligned ? 1 : 0);
+      count = ChunksInFileWithTable(table_->handle, file, chunkLength_, elements.data(),
+                                    progress_ ? &detail::ReportProgress : nullptr,
+                                    mode_ == ScanMode::Aligned ? 1 : 0);
     }
     if (scan.failure) std::rethrow_exception(scan.failure);
     std::vector<Match> matches;
@@ -256,6 +341,19 @@ class Scanner {
     return matches;
   }
 
+  std::vector<Hit> FindEveryOpen(detail::NativeHandle file, std::error_code& error) const {
+    if (!CanScan(error) || !detail::Rewind(file, error)) return {};
+    std::vector<Hit> hits;
+    detail::EveryScanInProgress scan{&progress_, &hits, nullptr};
+    const std::int64_t count =
+        EveryChunkInFile(table_->handle, file, chunkLength_, &detail::CollectHits,
+                         progress_ ? &detail::ReportEveryProgress : nullptr, &scan);
+    if (scan.failure) std::rethrow_exception(scan.failure);
+    // -1 with the chunk length checked: the scan's buffers could not be had.
+    if (count < 0) throw std::bad_alloc();
+    return hits;
+  }
+
   struct ScanInProgressScope {
     explicit ScanInProgressScope(detail::ScanInProgress* scan) noexcept
         : previous(std::exchange(detail::CurrentScan(), scan)) {}
@@ -265,6 +363,7 @@ class Scanner {
     detail::ScanInProgress* previous;
   };
 
+  std::shared_ptr<detail::Table> table_;  // null: an empty (moved-from) ChunkTable's
   std::uint64_t chunkLength_;
   ScanMode mode_;
   Progress progress_;

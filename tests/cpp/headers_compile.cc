@@ -60,6 +60,22 @@ namespace {
   (void)scanner.Scan(std::filesystem::path("file"));
   (void)scanner.Scan(zvk::solstice::FileHandle::FromDescriptor(3), error);
   (void)scanner.Scan(zvk::solstice::FileHandle(nullptr));
+  (void)scanner.FindEvery(std::filesystem::path("file"), error);
+  (void)scanner.FindEvery(std::filesystem::path("file"));
+  (void)scanner.FindEvery(zvk::solstice::FileHandle::FromDescriptor(3), error);
+  (void)scanner.FindEvery(zvk::solstice::FileHandle(nullptr));
+
+  zvk::solstice::ChunkTable table;
+  table.Add({{0x24A000126u, std::string(64, '0'), 3}});
+  (void)table.Count();
+  (void)table.valid();
+  zvk::solstice::ChunkTable moved = std::move(table);
+  table = std::move(moved);
+  const zvk::solstice::Scanner ofTable(table, 2048);
+  for (const zvk::solstice::Hit& hit : ofTable.FindEvery(std::filesystem::path("file"))) {
+    (void)(hit == zvk::solstice::Hit{hit.offset, hit.entry});
+  }
+  (void)zvk::solstice::Scanner(zvk::solstice::ChunkTable::Process(), 16).Scan("file", error);
   (void)zvk::solstice::IsSse42OrLater();
   (void)zvk::solstice::Passthrough(1);
 }

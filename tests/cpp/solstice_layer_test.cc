@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -16,68 +15,35 @@
 #include <vector>
 
 #include "os/caller_file.h"
-#include "os/process_info.h"
-#include "solstice/digest_text.h"
-#include "solstice/weak_key.h"
+#include "tests/cpp/solstice_files.h"
 #include "zvk/solstice.hpp"
 
 namespace ZVK::Testing {
 namespace {
 
+using zvk::solstice::Hit;
 using zvk::solstice::Match;
 using zvk::solstice::ScanMode;
 using zvk::solstice::Scanner;
-using Bytes = std::string;
 
 constexpr std::uint64_t kN = 4096;
 
-// Bytes that no other test's table holds: a little generator per seed.
-Bytes Pseudorandom(std::uint32_t seed, std::size_t size) {
-  Bytes bytes(size, '\0');
-  std::uint32_t x = seed * 2654435761u + 1;
-  for (char& byte : bytes) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    byte = static_cast<char>(x >> 24);
-  }
-  return bytes;
-}
-
-zvk::solstice::Chunk ChunkOf(const Bytes& bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  return {Platform::WeakKeyOf(data, bytes.size()), Platform::DigestTextOf(data, bytes.size()),
-          bytes.size()};
-}
-
-class TempFile {
- public:
-  explicit TempFile(const Bytes& content) {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("cpp_solstice_test_" + std::to_string(Os::CurrentProcessId()) + "_" +
-             std::to_string(++counter) + ".bin");
-    std::ofstream(path_, std::ios::binary)
-        .write(content.data(), static_cast<std::streamsize>(content.size()));
-  }
-  ~TempFile() { std::filesystem::remove(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // A file of known chunks: a, b, three bytes of no chunk, a again, and the
-// short last chunk; the table holds a, b and last.
+// short last chunk; the process-wide table holds a, b and last, as its
+// entries first, first + 1 and first + 2.
 struct KnownFile {
   Bytes a = Pseudorandom(1, kN), b = Pseudorandom(2, kN), last = Pseudorandom(3, 1000);
   TempFile file{a + b + "xyz" + a + last};
+  std::uint64_t first = 0;
   KnownFile() {
-    static const bool added = [this] {
-      zvk::solstice::ChunkTable::Process().Add({ChunkOf(a), ChunkOf(b), ChunkOf(last)});
-      return true;
+    static const std::uint64_t added = [this] {
+      const zvk::solstice::ChunkTable& table = zvk::solstice::ChunkTable::Process();
+      const std::uint64_t before = table.Count();
+      table.Add({ChunkOf(a), ChunkOf(b), ChunkOf(last)});
+      EXPECT_EQ(table.Count(), before + 3);
+      return before;
     }();
-    (void)added;
+    first = added;
   }
   std::string Digest(const Bytes& bytes) const { return ChunkOf(bytes).digest; }
 };
@@ -107,6 +73,17 @@ TEST(SolsticeLayerTest, ChunksAreFoundByPathAndByHandleInBothModes) {
     EXPECT_FALSE(code) << code.message();
     Os::CloseFile(file);
   }
+}
+
+TEST(SolsticeLayerTest, TheEveryChunkScanOfTheProcessTableNamesItsEntries) {
+  const KnownFile known;
+  const std::vector<Hit> expected = {{0, known.first},
+                                     {kN, known.first + 1},
+                                     {2 * kN + 3, known.first},
+                                     {3 * kN + 3, known.first + 2}};
+  EXPECT_EQ(Scanner(kN).FindEvery(known.file.path()), expected);
+  EXPECT_EQ(Scanner(zvk::solstice::ChunkTable::Process(), kN).FindEvery(known.file.path()),
+            expected);
 }
 
 TEST(SolsticeLayerTest, TheProgressCallableReportsAndCanStopTheScan) {

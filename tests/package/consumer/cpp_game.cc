@@ -32,6 +32,13 @@ int main() {
     std::printf("FAILED: a scan of a missing file\n");
     return 1;
   }
+  zvk::solstice::ChunkTable table;  // a table of its own, freed at the end
+  table.Add({{0x24A000126u, std::string(64, '0'), 3}});
+  if (table.Count() != 1 ||
+      !zvk::solstice::Scanner(table, 16).FindEvery("no-such-file.bin", error).empty() || !error) {
+    std::printf("FAILED: a table of its own\n");
+    return 1;
+  }
   std::printf("consumer C++ game: kit %d.%d.%d, %s: %s\n", ZVK_PLATFORM_VERSION_MAJOR,
               ZVK_PLATFORM_VERSION_MINOR, ZVK_PLATFORM_VERSION_PATCH,
               std::string(zvk::ToString(result)).c_str(),
