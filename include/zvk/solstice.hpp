@@ -270,9 +270,8 @@ class Scanner {
     return OnPath(file, error, &Scanner::FindEveryOpen);
   }
 
-  // The same for a file that the caller opened (rewound to its start
-  // first; its position is left at the end, or behind the last block read
-  // when the progress callable stopped the scan).
+  // The same for a file that the caller opened (the scan rewinds it to its
+  // start first and leaves its position wherever the scan stopped).
   std::vector<Hit> FindEvery(FileHandle file) const {
     std::error_code error;
     std::vector<Hit> hits = FindEvery(file, error);
