@@ -63,10 +63,12 @@ zvkPlatformInitializeResult Initialize(const char* appIdText) {
   const ZVK::Os::PipeNameLength length =
       ZVK::Os::MeasurePipeName(context.pipeConnection().pipeName());
   if (!length.fits()) {
+    // Numbers as text: the C runtime of older Windows has no %zu.
     PlatformLog(0, __FILE__,
-                "zvk_PlatformInitializeWindows: the pipe name on the command line is %zu %s "
-                "long, longer than the %zu that a pipe name may have on this system; result -12",
-                length.length, length.unit, length.longest);
+                "zvk_PlatformInitializeWindows: the pipe name on the command line is %s %s "
+                "long, longer than the %s that a pipe name may have on this system; result -12",
+                std::to_string(length.length).c_str(), length.unit,
+                std::to_string(length.longest).c_str());
     return kInitializeNotConnected;
   }
   // Outside the creation mutex; the game initialises from one thread at a time.

@@ -1,6 +1,7 @@
 #include "client/transport/named_pipe_connection.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "client/base/platform_log.h"
@@ -310,10 +311,11 @@ Result<std::string> NamedPipeConnection::AwaitAnswer(const std::shared_ptr<Named
     const size_t end = OuterElementEnd(*read.value);
     const size_t dropped = end == std::string::npos ? read.value->size() : end;
     if (end != std::string::npos) carried = read.value->substr(end);
+    // Sizes go to the log as text: older Windows C runtimes have no %zu.
     PlatformLog(0, __FILE__,
-                "Dropped an answer of %zu bytes that belongs to another request: %s; reading on "
+                "Dropped an answer of %s bytes that belongs to another request: %s; reading on "
                 "for this request's answer.",
-                dropped, mismatch.c_str());
+                std::to_string(dropped).c_str(), mismatch.c_str());
   }
 }
 
@@ -330,8 +332,8 @@ bool NamedPipeConnection::DiscardWaitingBytes(NamedPipeStream& stream) {
     // about to be sent (a second answer to an earlier request, or bytes
     // before the first one).
     PlatformLog(0, __FILE__,
-                "Dropped %zu bytes that the server sent while no request was waiting for them.",
-                dropped);
+                "Dropped %s bytes that the server sent while no request was waiting for them.",
+                std::to_string(dropped).c_str());
   }
   return true;
 }
