@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // The block that a file is built in: read, hashed and written at once. A
 // multiple of the uncached alignment, so that the blocks of a file whose
 // chunk places are such multiples go past the system's cache.
-constexpr std::size_t kBlock = 4u << 20;
+constexpr std::size_t kBlock = 1u << 20;
 static_assert(kBlock % Os::RandomAccessFile::kUncachedAlignment == 0);
 
 // Memory at a multiple of the uncached alignment, for the reads and writes
