@@ -30,8 +30,9 @@ every process of the client and of the deltas, not nginx's), wall time with
 the work on --threads cores, and for zvk-update the plan's scan speed.
 The peers' files run --threads at once; zvk-update uses --threads threads.
 Each update runs --repetitions times (3 unless set), each time from a fresh
-copy; the figures are the best run's processor and wall time (on a shared
-machine the slower runs measure the neighbours).
+copy, in rounds of one run of each tool (so that a change of the machine's
+load falls on all alike); the figures are the best run's processor and wall
+time (on a shared machine the slower runs measure the neighbours).
 """
 import argparse
 import concurrent.futures
@@ -271,8 +272,20 @@ def main():
             best(results, "zvk_plan", {"cpu": r.cpu, "wall": r.wall, "fetch": total["fetch"],
                                        "scanned": total["scanned"], "checked": total["checked"],
                                        "old_bytes": info["bytes_v1"]})
-        for name, in_place in (("zvk_in_place", True), ("zvk_new_folder", False)):
-            for _ in range(args.repetitions):
+
+        # zsync: control files first (the server's part).
+        for path in new_files:
+            os.makedirs(os.path.dirname(os.path.join(www, "zsync", path)), exist_ok=True)
+        with Run(server) as r:
+            run_pool([["zsyncmake", "-Z", "-b", "65536", "-u", server.url("v2/" + path), "-o",
+                       os.path.join(www, "zsync", path + ".zsync"), os.path.join(root, "v2", path)]
+                      for path in new_files], threads)
+        results["zsyncmake"] = {"cpu": r.cpu, "wall": r.wall}
+
+        # The updates in rounds, each tool once per round, so that a change
+        # in the machine's load meanwhile falls on all of them alike.
+        for _ in range(args.repetitions):
+            for name, in_place in (("zvk_in_place", True), ("zvk_new_folder", False)):
                 work = fresh_copy(root, "zvk")
                 out = work if in_place else os.path.join(root, "runs", "zvk-out")
                 if not in_place:
@@ -283,19 +296,7 @@ def main():
                                    capture_output=True)
                 check(out, root, name)
                 best(results, name, {"cpu": r.cpu, "wall": r.wall, "fetched": r.bytes})
-
-        # zsync: control files first (the server's part).
-        for path in new_files:
-            os.makedirs(os.path.dirname(os.path.join(www, "zsync", path)), exist_ok=True)
-        with Run(server) as r:
-            run_pool([["zsyncmake", "-Z", "-b", "65536", "-u", server.url("v2/" + path), "-o",
-                       os.path.join(www, "zsync", path + ".zsync"), os.path.join(root, "v2", path)]
-                      for path in new_files], threads)
-        results["zsyncmake"] = {"cpu": r.cpu, "wall": r.wall}
-        for _ in range(args.repetitions):
             best(results, "zsync", run_zsync(root, server, old_files, new_files, threads))
-
-        for _ in range(args.repetitions):
             best(results, "rdiff", run_rdiff(root, server, www, old_files, new_files, threads))
     finally:
         server.stop()

@@ -41,6 +41,11 @@ class RandomAccessFile {
   // (*got tells how many).
   bool ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* got,
               std::string* error);
+  // Reads as ReadAt does, but past the system's file cache where it can
+  // (straight from the disk, taking no cache memory), on the terms of
+  // WriteAtUncached: for bytes written past the cache and read once.
+  bool ReadAtUncached(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* got,
+                      std::string* error);
   // Copies `size` bytes of `from` at `fromOffset` to this file at `offset`,
   // inside the system where it can (no trip through this process's
   // memory); false with *error when `from` ends early or a write fails.
@@ -48,6 +53,16 @@ class RandomAccessFile {
                 std::uint64_t size, std::string* error);
   // Writes all `size` bytes at `offset` (a full disk is an error).
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t size, std::string* error);
+  // Writes as WriteAt does, but past the system's file cache where it can:
+  // straight to the disk, taking no cache memory and leaving nothing to
+  // write back later, for bytes that are not read again soon. That needs
+  // `offset` and `data` to be multiples of kUncachedAlignment and a file
+  // system that allows it; then the largest such multiple of `size` bytes
+  // goes past the cache and the rest through it. Anything else goes through
+  // the cache. Reads afterwards see the bytes either way.
+  bool WriteAtUncached(std::uint64_t offset, const void* data, std::size_t size,
+                       std::string* error);
+  static constexpr std::size_t kUncachedAlignment = 4096;
   bool Size(std::uint64_t* size, std::string* error);
   // Cuts or extends the file to `size` bytes (an extension reads as zeros).
   bool Resize(std::uint64_t size, std::string* error);
@@ -61,9 +76,13 @@ class RandomAccessFile {
 
  private:
   std::string Failure(const char* what, int code) const;
+  // Sets or clears O_DIRECT on the handle; false when the file system
+  // refuses it (then uncachedRefused_ is set).
+  bool SetUncached(bool on);
 
   NativeFile file_ = kInvalidNativeFile;
   std::string path_;
+  bool uncachedRefused_ = false;  // the file system writes through its cache only
 };
 
 // Waits until the folder's entries (names just renamed, made or removed)

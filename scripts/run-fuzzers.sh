@@ -16,7 +16,8 @@ jobs=${ZVK_JOBS:-$(nproc)}
 # Every harness in fuzz/CMakeLists.txt; one that the build left out is
 # named, not skipped in silence.
 all=(fuzz_answer_records fuzz_answer_assembly fuzz_command_line fuzz_decimal_text
-     fuzz_chunk_scan fuzz_request_documents fuzz_scenario_reader fuzz_table_file)
+     fuzz_chunk_scan fuzz_request_documents fuzz_scenario_reader fuzz_table_file
+     fuzz_update_manifest)
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] || harnesses=("${all[@]}")
 

@@ -22,6 +22,10 @@ TEST(UpdatePathsTest, EachRuleRefusesItsPathsAndKeepsOrdinaryOnes) {
       {"overlong\xC0\xAF", "not UTF-8"},
       {"surrogate\xED\xA0\x80", "not UTF-8"},
       {"tab\tname", "a control character"},
+      {"del\x7Fname", "a control character"},
+      {"csi\xC2\x9B"
+       "2J",
+       "a control character"},  // U+009B, which some terminals obey
       {"/etc/passwd", "an absolute path"},
       {"a\\b", "a backslash, a separator on Windows"},
       {"C:/Windows", "a colon, a drive or stream on Windows"},
@@ -64,6 +68,22 @@ TEST(UpdatePathsTest, SetsRefuseTwinsCaseTwinsAndFilesThatAreFolders) {
       EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
     }
   }
+}
+
+// Refused paths reach messages: whatever their bytes, a message is one line
+// that no terminal takes as a command.
+TEST(UpdatePathsTest, QuotedPathsArePrintableAndCut) {
+  const struct {
+    std::string path, quoted;
+  } cases[] = {
+      {"data/level.pak", "'data/level.pak'"},
+      {"esc\x1B]0;title\x07", "'esc\\x1B]0;title\\x07'"},
+      {"bad\xC3", "'bad\\xC3'"},
+      {std::string(201, 'a'), "'" + std::string(200, 'a') + "...'"},
+      // A cut inside a character shows the cut bytes, not a broken one.
+      {std::string(199, 'a') + "\xC3\xA4", "'" + std::string(199, 'a') + "\\xC3...'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QuotedPath(c.path), c.quoted);
 }
 
 TEST(UpdatePathsTest, FoldingChangesLettersOnly) {

@@ -22,6 +22,7 @@
 #include "tools/chunk_scan/chunk_list.h"
 #include "tools/chunk_scan/file_scan.h"
 #include "tools/chunk_scan/progress_meter.h"
+#include "tools/common/byte_count_text.h"
 #include "tools/common/printable_text.h"
 #include "tools/common/tool_command_line.h"
 
@@ -89,28 +90,6 @@ struct Options {
   std::string target;
 };
 
-// A whole number from 1 to 2^32 - 1, with an optional k or m suffix.
-bool ParseBlockSize(const std::string& text, std::uint64_t* size) {
-  if (text.empty()) return false;
-  std::uint64_t value = 0;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (value > 0xFFFFFFFFull) return false;
-  }
-  if (i == 0) return false;
-  if (i + 1 == text.size() && (text[i] == 'k' || text[i] == 'K')) {
-    value <<= 10;
-  } else if (i + 1 == text.size() && (text[i] == 'm' || text[i] == 'M')) {
-    value <<= 20;
-  } else if (i != text.size()) {
-    return false;
-  }
-  if (value == 0 || value > 0xFFFFFFFFull) return false;
-  *size = value;
-  return true;
-}
-
 void Fail(const std::string& message) { std::fprintf(stderr, "chunk-scan: %s\n", message.c_str()); }
 
 std::filesystem::path PathOf(const std::string& utf8) {
@@ -176,7 +155,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
       ->check(CLI::Range(1u, 1024u));
   if (const auto status = commandLine.Parse(argc, argv)) return *status;
   if (!options->blockSizeText.empty() &&
-      !ParseBlockSize(options->blockSizeText, &options->blockSize)) {
+      !ParseByteCount(options->blockSizeText, 0xFFFFFFFFull, &options->blockSize)) {
     return commandLine.UsageError(
         "bad block size '" + options->blockSizeText +
         "': give a whole number of bytes from 1 to 4294967295 (suffix k or m for KiB or MiB)");

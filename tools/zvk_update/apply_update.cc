@@ -1,13 +1,18 @@
-// ApplyUpdate: the partial files, the local copies beside the fetches, the
-// read-back checks, the renames and the removals, in that order.
+// ApplyUpdate: the partial files, the fetches beside the files built in
+// order and hashed as they are written, the renames and the removals, in
+// that order.
 #include "tools/zvk_update/apply_update.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "common/thread_annotations.h"
 #include "os/random_access_file.h"
 #include "tools/zvk_update/update_paths.h"
 #include "tools/zvk_update/work_pool.h"
@@ -17,14 +22,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kCopyJob = 64u << 20;
-constexpr std::size_t kBlock = 4u << 20;
+// The block that a file is built in: read, hashed and written at once. A
+// multiple of the uncached alignment, so that the blocks of a file whose
+// chunk places are such multiples go past the system's cache.
+constexpr std::size_t kBlock = 1u << 20;
+static_assert(kBlock % Os::RandomAccessFile::kUncachedAlignment == 0);
 
-// A piece of local work in one new file: copy `length` bytes from a source
-// at `from` to `to`, or fill them with `fill`.
-struct LocalRun {
-  std::size_t file;
-  bool isFill;
+// Memory at a multiple of the uncached alignment, for the reads and writes
+// past the cache; small pages, since each block is used over and over.
+class AlignedBlock {
+ public:
+  // At least `size` bytes; false when memory ran out.
+  bool Reserve(std::size_t size) {
+    if (size <= size_) return true;
+    constexpr std::size_t kAlign = Os::RandomAccessFile::kUncachedAlignment;
+    const std::size_t rounded = (size + kAlign - 1) / kAlign * kAlign;
+    data_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kAlign, rounded)));
+    size_ = data_ ? rounded : 0;
+    return data_ != nullptr;
+  }
+  std::uint8_t* data() const { return data_.get(); }
+
+ private:
+  struct Free {
+    void operator()(std::uint8_t* block) const { std::free(block); }
+  };
+  std::unique_ptr<std::uint8_t, Free> data_;
+  std::size_t size_ = 0;
+};
+
+// A piece of a new file, in the file's order: `length` bytes at `to`
+// copied from a source at `from`, filled with `fill`, or already in the
+// partial file (fetched in this run, or kept from an earlier one).
+struct Piece {
+  enum class Kind : std::uint8_t { kCopy, kFill, kInPart };
+  Kind kind;
   std::uint8_t fill;
   std::uint32_t source;
   std::uint64_t from;
@@ -60,8 +92,17 @@ class Applier {
   }
   bool Prepare(std::string* error);
   bool CheckWay(std::size_t i, std::string* error) const;
-  bool RunLocal(const LocalRun& run, std::string* error);
-  bool Fetch(const std::vector<FetchRun>& runs, std::string* error);
+  // The pieces of each file to write and the ranges to fetch.
+  void Cut(std::vector<FetchRun>* fetches);
+  // Fetches `runs` into the partial files; each file whose last run has
+  // arrived is handed to the builders (when `release` is set).
+  bool Fetch(const std::vector<FetchRun>& runs, bool release, std::string* error);
+  // Builds the partial file of toWrite_[k] from its pieces in order and
+  // flushes it to the disk; *good tells whether the SHA-256 of the bytes
+  // written (and of those already in it) is the file's.
+  bool Build(std::size_t k, AlignedBlock* buffer, bool* good, std::string* error);
+  // The builders: each takes a ready file until none is left.
+  void BuildReady(std::vector<char>* good);
   // Whether file i's partial file is its new version; *bad gets the chunks
   // that are not right when it is not (and `listBad` is set).
   bool Verify(std::size_t i, bool listBad, bool* good, std::vector<std::uint64_t>* bad,
@@ -79,8 +120,19 @@ class Applier {
   const ApplyOptions options_;
   ApplyReport& report_;
   std::vector<std::size_t> toWrite_;
-  std::mutex writeMutex_;
-  std::string writeError_;  // the first failure to write a fetched range
+  std::vector<std::size_t> slotOf_;         // manifest file -> index in toWrite_
+  std::vector<std::vector<Piece>> pieces_;  // per file of toWrite_
+
+  // Between the fetcher and the builders.
+  Mutex mutex_;
+  CondVar wake_;
+  std::vector<std::size_t> fetchesLeft_ ZVK_GUARDED_BY(mutex_);  // per file of toWrite_
+  std::deque<std::size_t> ready_ ZVK_GUARDED_BY(mutex_);         // files to build
+  bool fetchEnded_ ZVK_GUARDED_BY(mutex_) = false;
+  bool stop_ ZVK_GUARDED_BY(mutex_) = false;  // a failure: build nothing more
+  std::size_t built_ ZVK_GUARDED_BY(mutex_) = 0;
+  std::string buildError_ ZVK_GUARDED_BY(mutex_);  // the first failure of a builder
+  std::string writeError_ ZVK_GUARDED_BY(mutex_);  // the first failure to write a fetched range
 };
 
 // Whether `path` lies below `root` (not `root` itself).
@@ -156,40 +208,72 @@ bool Applier::Prepare(std::string* error) {
   return true;
 }
 
-bool Applier::RunLocal(const LocalRun& run, std::string* error) {
-  Os::RandomAccessFile part;
-  if (!part.Open(ToUtf8(PartOf(run.file)), Os::RandomAccessFile::Mode::kReadWrite, error)) {
-    return false;
-  }
-  if (run.isFill) {
-    const std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min<std::uint64_t>(run.length, kBlock)), run.fill);
-    for (std::uint64_t done = 0; done < run.length;) {
-      const std::size_t take =
-          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), run.length - done));
-      if (!part.WriteAt(run.to + done, buffer.data(), take, error)) return false;
-      done += take;
-      AddLocal(take);
+void Applier::Cut(std::vector<FetchRun>* fetches) {
+  slotOf_.assign(m_.files.size(), SIZE_MAX);
+  pieces_.assign(toWrite_.size(), {});
+  std::vector<std::size_t> left(toWrite_.size(), 0);
+  std::vector<std::uint64_t> localBytes(toWrite_.size(), 0);
+  for (std::size_t k = 0; k < toWrite_.size(); ++k) {
+    const std::size_t i = toWrite_[k];
+    slotOf_[i] = k;
+    const ManifestFile& f = m_.files[i];
+    const FilePlan& plan = p_.files[i];
+    std::vector<Piece>& pieces = pieces_[k];
+    for (std::uint64_t j = 0; j < f.chunkCount; ++j) {
+      const ChunkSource& c = plan.chunks[j];
+      const std::uint64_t length = m_.ChunkLengthOf(f, j);
+      const std::uint64_t to = j * m_.chunkLength;
+      Piece piece{Piece::Kind::kInPart, c.fill, c.source, c.offset, to, length};
+      if (c.kind == ChunkSource::Kind::kCopy) {
+        piece.kind = Piece::Kind::kCopy;
+        report_.bytesCopied += length;
+        localBytes[k] += length;
+      } else if (c.kind == ChunkSource::Kind::kFill) {
+        piece.kind = Piece::Kind::kFill;
+        report_.bytesFilled += length;
+        localBytes[k] += length;
+      } else if (c.kind == ChunkSource::Kind::kFetch) {
+        // Neighbouring chunks merged up to the longest range.
+        FetchRun* last = fetches->empty() ? nullptr : &fetches->back();
+        if (last != nullptr && last->file == i && last->firstChunk + last->chunks == j &&
+            (last->chunks + 1) * m_.chunkLength <=
+                std::max<std::uint64_t>(options_.maxRangeBytes, m_.chunkLength)) {
+          ++last->chunks;
+        } else {
+          fetches->push_back({i, j, 1});
+          ++left[k];
+        }
+      }
+      // Neighbours of one kind (and one source, one after the other, or one
+      // byte value) make one piece.
+      if (!pieces.empty()) {
+        Piece& before = pieces.back();
+        if (before.kind == piece.kind && before.to + before.length == to &&
+            (piece.kind == Piece::Kind::kInPart ||
+             (piece.kind == Piece::Kind::kFill && before.fill == piece.fill) ||
+             (piece.kind == Piece::Kind::kCopy && before.source == piece.source &&
+              before.from + before.length == piece.from))) {
+          before.length += length;
+          continue;
+        }
+      }
+      pieces.push_back(piece);
     }
-    return true;
   }
-  Os::RandomAccessFile in;
-  const SourceFile& source = p_.sources[run.source];
-  if (!in.Open(ToUtf8(source.path), Os::RandomAccessFile::Mode::kRead, error)) return false;
-  // In pieces, so that the progress moves.
-  for (std::uint64_t done = 0; done < run.length;) {
-    const std::uint64_t take = std::min<std::uint64_t>(kBlock, run.length - done);
-    if (!part.CopyFrom(in, run.from + done, run.to + done, take, error)) {
-      *error += " (it changed since the update was planned)";
-      return false;
-    }
-    done += take;
-    AddLocal(take);
+  // The files with nothing to fetch start at once, those with the most to
+  // copy first, so that none starts last.
+  std::vector<std::size_t> now;
+  for (std::size_t k = 0; k < toWrite_.size(); ++k) {
+    if (left[k] == 0) now.push_back(k);
   }
-  return true;
+  std::stable_sort(now.begin(), now.end(),
+                   [&](std::size_t a, std::size_t b) { return localBytes[a] > localBytes[b]; });
+  MutexLock lock(mutex_);
+  fetchesLeft_ = std::move(left);
+  ready_.assign(now.begin(), now.end());
 }
 
-bool Applier::Fetch(const std::vector<FetchRun>& runs, std::string* error) {
+bool Applier::Fetch(const std::vector<FetchRun>& runs, bool release, std::string* error) {
   if (runs.empty()) return true;
   std::vector<ByteRange> ranges;
   for (const FetchRun& run : runs) {
@@ -201,6 +285,7 @@ bool Applier::Fetch(const std::vector<FetchRun>& runs, std::string* error) {
     ranges.push_back({f.path, offset, length, f.size});
     report_.bytesFetched += length;
   }
+  AlignedBlock aligned;  // `arrived` runs on this thread, one range at a time
   const auto arrived = [&](std::size_t r, const std::uint8_t* data) {
     const FetchRun& run = runs[r];
     const ManifestFile& f = m_.files[run.file];
@@ -213,16 +298,129 @@ bool Applier::Fetch(const std::vector<FetchRun>& runs, std::string* error) {
       }
       at += length;
     }
-    std::string writeError;
-    Os::RandomAccessFile part;
-    if (!part.Open(ToUtf8(PartOf(run.file)), Os::RandomAccessFile::Mode::kReadWrite, &writeError) ||
-        !part.WriteAt(ranges[r].offset, data, static_cast<std::size_t>(at), &writeError)) {
-      std::lock_guard<std::mutex> lock(writeMutex_);
+    // Past the cache, from a block at the alignment that this needs (the
+    // copy costs far less than the cache memory that it saves).
+    std::string writeError = "out of memory for a fetched range";
+    bool written = aligned.Reserve(static_cast<std::size_t>(at));
+    if (written) {
+      std::copy(data, data + at, aligned.data());
+      Os::RandomAccessFile part;
+      written = part.Open(ToUtf8(PartOf(run.file)), Os::RandomAccessFile::Mode::kReadWrite,
+                          &writeError) &&
+                part.WriteAtUncached(ranges[r].offset, aligned.data(), static_cast<std::size_t>(at),
+                                     &writeError);
+    }
+    MutexLock lock(mutex_);
+    if (!written) {
       if (writeError_.empty()) writeError_ = writeError;
+      stop_ = true;
+      wake_.NotifyAll();
+    } else if (release && --fetchesLeft_[slotOf_[run.file]] == 0) {
+      ready_.push_back(slotOf_[run.file]);
+      wake_.NotifyOne();
     }
     return true;
   };
   return source_.Fetch(ranges, arrived, error);
+}
+
+bool Applier::Build(std::size_t k, AlignedBlock* buffer, bool* good, std::string* error) {
+  const std::size_t i = toWrite_[k];
+  const ManifestFile& f = m_.files[i];
+  Os::RandomAccessFile part;
+  if (!part.Open(ToUtf8(PartOf(i)), Os::RandomAccessFile::Mode::kReadWrite, error)) return false;
+  if (!buffer->Reserve(kBlock)) {
+    *error = "out of memory for the blocks of '" + f.path + "'";
+    return false;
+  }
+  std::uint8_t* const block = buffer->data();
+  Sha256Stream stream;
+  Os::RandomAccessFile in;
+  std::uint32_t inSource = UINT32_MAX;
+  for (const Piece& piece : pieces_[k]) {
+    if (piece.kind == Piece::Kind::kCopy && piece.source != inSource) {
+      if (!in.Open(ToUtf8(p_.sources[piece.source].path), Os::RandomAccessFile::Mode::kRead,
+                   error)) {
+        return false;
+      }
+      inSource = piece.source;
+    }
+    if (piece.kind == Piece::Kind::kFill) {
+      std::fill(block, block + std::min<std::uint64_t>(kBlock, piece.length), piece.fill);
+    }
+    for (std::uint64_t done = 0; done < piece.length;) {
+      const std::size_t take =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, piece.length - done));
+      std::size_t got = take;
+      switch (piece.kind) {
+        case Piece::Kind::kCopy:
+          if (!in.ReadAt(piece.from + done, block, take, &got, error)) return false;
+          if (got != take) {
+            *error = "'" + ToUtf8(p_.sources[piece.source].path) + "' ends before byte " +
+                     std::to_string(piece.from + piece.length) +
+                     " (it changed since the update was planned)";
+            return false;
+          }
+          break;
+        case Piece::Kind::kFill:
+          break;
+        case Piece::Kind::kInPart:
+          // Written past the cache: read from the disk.
+          if (!part.ReadAtUncached(piece.to + done, block, take, &got, error)) return false;
+          if (got != take) {
+            *error = "'" + ToUtf8(PartOf(i)) + "' ends before byte " +
+                     std::to_string(piece.to + piece.length) + ": something else cut it";
+            return false;
+          }
+          break;
+      }
+      // The file's SHA-256 over exactly the bytes that it is made of, as
+      // they are written: no second pass reads them back.
+      stream.Add(block, take);
+      if (piece.kind != Piece::Kind::kInPart) {
+        // Past the cache: the file is not read again in this run, and its
+        // old version's cache is freed at the rename anyway.
+        if (!part.WriteAtUncached(piece.to + done, block, take, error)) return false;
+        AddLocal(take);
+      }
+      done += take;
+    }
+  }
+  if (!part.FlushToDisk(error)) return false;
+  *good = stream.Finish() == f.digest;
+  return true;
+}
+
+void Applier::BuildReady(std::vector<char>* good) {
+  AlignedBlock buffer;  // one per builder, used again for each file
+  for (;;) {
+    std::size_t k = 0;
+    {
+      MutexLock lock(mutex_);
+      // Once the fetches have ended, every file they release is queued.
+      while (ready_.empty() && !stop_ && !fetchEnded_) wake_.Wait(mutex_);
+      if (stop_ || ready_.empty()) return;
+      k = ready_.front();
+      ready_.pop_front();
+    }
+    std::string error;
+    bool ok = false;
+    bool built = false;
+    try {
+      built = Build(k, &buffer, &ok, &error);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    MutexLock lock(mutex_);
+    if (!built) {
+      if (buildError_.empty()) buildError_ = error;
+      stop_ = true;
+      wake_.NotifyAll();
+      return;
+    }
+    (*good)[k] = ok ? 1 : 0;
+    ++built_;
+  }
 }
 
 bool Applier::Verify(std::size_t i, bool listBad, bool* good, std::vector<std::uint64_t>* bad,
@@ -337,101 +535,66 @@ bool Applier::Run(ApplyFailure* failure, std::string* error) {
   }
   if (!Prepare(error)) return false;
 
-  // The work: local runs (neighbouring chunks from one source merged) and
-  // fetch runs (neighbouring chunks merged up to the longest range).
-  std::vector<LocalRun> local;
+  // The fetches on a thread of their own; the files are built on the
+  // pool, those with nothing to fetch at once, the others as soon as their
+  // last range has arrived.
   std::vector<FetchRun> fetches;
-  for (const std::size_t i : toWrite_) {
-    const ManifestFile& f = m_.files[i];
-    const FilePlan& plan = p_.files[i];
-    for (std::uint64_t j = 0; j < f.chunkCount; ++j) {
-      const ChunkSource& c = plan.chunks[j];
-      const std::uint64_t length = m_.ChunkLengthOf(f, j);
-      const std::uint64_t to = j * m_.chunkLength;
-      if (c.kind == ChunkSource::Kind::kCopy || c.kind == ChunkSource::Kind::kFill) {
-        const bool isFill = c.kind == ChunkSource::Kind::kFill;
-        if (!local.empty()) {
-          LocalRun& last = local.back();
-          if (last.file == i && last.isFill == isFill && last.to + last.length == to &&
-              last.length + length <= kCopyJob &&
-              (isFill ? last.fill == c.fill
-                      : last.source == c.source && last.from + last.length == c.offset)) {
-            last.length += length;
-            continue;
-          }
-        }
-        local.push_back({i, isFill, c.fill, c.source, c.offset, to, length});
-        isFill ? report_.bytesFilled += length : report_.bytesCopied += length;
-      } else if (c.kind == ChunkSource::Kind::kFetch) {
-        if (!fetches.empty()) {
-          FetchRun& last = fetches.back();
-          if (last.file == i && last.firstChunk + last.chunks == j &&
-              (last.chunks + 1) * m_.chunkLength <=
-                  std::max<std::uint64_t>(options_.maxRangeBytes, m_.chunkLength)) {
-            ++last.chunks;
-            continue;
-          }
-        }
-        fetches.push_back({i, j, 1});
-      }
-    }
-  }
-  // Copies and fills on the pool while the fetches run beside them.
+  Cut(&fetches);
+  std::vector<char> good(toWrite_.size(), 0);
   std::string fetchError;
   bool fetchOk = true;
-  std::thread fetcher([&] { fetchOk = Fetch(fetches, &fetchError); });
-  // One job per file, its runs in order: writers of one file would only
-  // wait for each other on the file's lock (and spin there).
-  std::vector<std::pair<std::size_t, std::size_t>> perFile;  // runs [first, end)
-  for (std::size_t k = 0; k < local.size(); ++k) {
-    if (perFile.empty() || local[perFile.back().first].file != local[k].file) {
-      perFile.emplace_back(k, k);
+  std::thread fetcher([&] {
+    try {
+      fetchOk = Fetch(fetches, true, &fetchError);
+    } catch (const std::exception& e) {
+      fetchOk = false;
+      fetchError = e.what();
     }
-    perFile.back().second = k + 1;
+    MutexLock lock(mutex_);
+    fetchEnded_ = true;
+    if (!fetchOk) stop_ = true;
+    wake_.NotifyAll();
+  });
+  {
+    std::vector<std::thread> builders;
+    for (unsigned t = 1; t < std::max(1u, options_.threads) && t < toWrite_.size(); ++t) {
+      builders.emplace_back([&] { BuildReady(&good); });
+    }
+    BuildReady(&good);
+    for (std::thread& builder : builders) builder.join();
   }
-  // The files with the most to copy first, so that none starts last.
-  std::vector<std::uint64_t> bytesOf(perFile.size(), 0);
-  for (std::size_t j = 0; j < perFile.size(); ++j) {
-    for (std::size_t k = perFile[j].first; k < perFile[j].second; ++k)
-      bytesOf[j] += local[k].length;
-  }
-  std::vector<std::size_t> order(perFile.size());
-  for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return bytesOf[a] > bytesOf[b]; });
-  const bool localOk = RunJobs(
-      order.size(), options_.threads,
-      [&](std::size_t j, std::string* jobError) {
-        for (std::size_t k = perFile[order[j]].first; k < perFile[order[j]].second; ++k) {
-          if (!RunLocal(local[k], jobError)) return false;
-        }
-        return true;
-      },
-      error);
   fetcher.join();
-  if (!localOk) return false;
-  if (!fetchOk) {
-    *failure = ApplyFailure::kSource;
-    *error = fetchError;
-    return false;
-  }
-  if (!writeError_.empty()) {
-    *error = writeError_;
-    return false;
+  {
+    MutexLock lock(mutex_);
+    if (!writeError_.empty()) {
+      *error = writeError_;
+      return false;
+    }
+    if (!fetchOk) {
+      *failure = ApplyFailure::kSource;
+      *error = fetchError;
+      return false;
+    }
+    if (!buildError_.empty()) {
+      *error = buildError_;
+      return false;
+    }
+    if (built_ != toWrite_.size()) {
+      *error =
+          "internal error: " + std::to_string(toWrite_.size() - built_) + " files were never built";
+      return false;
+    }
   }
 
-  // Every file read back whole; a file that fails gets its bad chunks
-  // fetched again, once.
+  // A file whose SHA-256 came out wrong (a source changed since the plan,
+  // or a chunk of the partial file since it was checked) has its chunks
+  // checked one by one and the bad ones fetched again, once.
   std::vector<std::vector<std::uint64_t>> bad(toWrite_.size());
-  std::vector<char> good(toWrite_.size(), 0);
   if (!RunJobs(
           toWrite_.size(), options_.threads,
           [&](std::size_t k, std::string* jobError) {
-            bool ok = false;
-            if (!Verify(toWrite_[k], false, &ok, nullptr, jobError)) return false;
-            good[k] = ok ? 1 : 0;
-            if (!ok && !Verify(toWrite_[k], true, &ok, &bad[k], jobError)) return false;
-            return true;
+            bool ok = true;
+            return good[k] || Verify(toWrite_[k], true, &ok, &bad[k], jobError);
           },
           error)) {
     return false;
@@ -441,10 +604,11 @@ bool Applier::Run(ApplyFailure* failure, std::string* error) {
     for (const std::uint64_t j : bad[k]) again.push_back({toWrite_[k], j, 1});
   }
   if (!again.empty()) {
-    if (!Fetch(again, error)) {
+    if (!Fetch(again, false, error)) {
       *failure = ApplyFailure::kSource;
       return false;
     }
+    MutexLock lock(mutex_);
     if (!writeError_.empty()) {
       *error = writeError_;
       return false;

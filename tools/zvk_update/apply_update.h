@@ -1,13 +1,19 @@
 // Applying a plan: the target folder becomes the new version of a manifest.
 //
 // Every file to write is built in its partial file beside its final name
-// (PATH + kPartSuffix): chunks found locally are copied from where the plan
-// found them, chunks of one byte value are written, and the rest is fetched
-// from the source in ranges of neighbouring chunks, each chunk checked
-// against its SHA-256 as it arrives (a range with a wrong chunk is fetched
-// again). Then each partial file is flushed to the disk and read back whole
-// against the file's SHA-256; a file that fails has its chunks checked one
-// by one and the bad ones fetched again, once.
+// (PATH + kPartSuffix). The chunks that the source must supply are fetched
+// in ranges of neighbouring chunks, each chunk checked against its SHA-256
+// as it arrives (a range with a wrong chunk is fetched again), and written
+// to their places. Each file is then built on the pool from its start to
+// its end, once its last range has arrived (at once when it has none):
+// chunks found locally are copied from where the plan found them (their
+// SHA-256 was checked there), chunks of one byte value are written, and
+// the bytes already in the partial file are read; the file's SHA-256 is
+// computed over exactly these bytes as they go by, so no second pass reads
+// the file back. The blocks written go past the system's cache where the
+// file system allows it. Each partial file is then flushed to the disk. A
+// file whose SHA-256 comes out wrong (a source that changed since the plan)
+// has its chunks checked one by one and the bad ones fetched again, once.
 //
 // Only when every new file is whole and verified are they renamed into
 // place, one rename each; only then are the files that the new version no
@@ -43,7 +49,7 @@ struct ApplyOptions {
   std::uint64_t maxRangeBytes = 8u << 20;
   // Grow as the run goes, for the progress bar.
   std::atomic<std::uint64_t>* localDone = nullptr;   // bytes copied or filled
-  std::atomic<std::uint64_t>* verifyDone = nullptr;  // bytes read back
+  std::atomic<std::uint64_t>* verifyDone = nullptr;  // bytes read back to find bad chunks
 };
 
 struct ApplyReport {

@@ -193,6 +193,9 @@ bool HttpSource::Fetch(const std::vector<ByteRange>& ranges,
     tasks.push_back(std::move(task));
   }
   std::map<CURL*, Task*> active;
+  // The buffers of ranges that arrived, for the next ones: fresh memory
+  // for every range would cost more than the transfers.
+  std::vector<std::vector<std::uint8_t>> spare;
   const std::string agent = UserAgent();
   bool failed = false;
   const auto fail = [&](Task* task) {
@@ -206,6 +209,10 @@ bool HttpSource::Fetch(const std::vector<ByteRange>& ranges,
     CURL* easy = curl_easy_init();
     if (easy == nullptr) return false;
     task->easy = easy;
+    if (task->data.empty() && !spare.empty()) {
+      task->data = std::move(spare.back());
+      spare.pop_back();
+    }
     task->data.resize(static_cast<std::size_t>(task->length));
     task->attemptStart = task->offset + task->have;
     task->status = 0;
@@ -245,7 +252,8 @@ bool HttpSource::Fetch(const std::vector<ByteRange>& ranges,
     ++task->tries;
     if (result == CURLE_OK && task->attemptError.empty() && task->have == task->length) {
       if (arrived(task->index, task->data.data())) {
-        std::vector<std::uint8_t>().swap(task->data);
+        spare.push_back(std::move(task->data));
+        task->data = {};
         return;
       }
       task->lastError = "its bytes failed their SHA-256 check";

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "os/terminal.h"
+#include "tools/common/byte_count_text.h"
 #include "tools/common/tool_command_line.h"
 #include "tools/zvk_update/apply_update.h"
 #include "tools/zvk_update/byte_source.h"
@@ -79,27 +80,6 @@ unsigned Threads(unsigned asked) {
   return asked > 0 ? asked : std::max(1u, std::thread::hardware_concurrency());
 }
 
-// A chunk length from 1 to 2^30, with an optional k or m suffix.
-bool ParseLength(const std::string& text, std::uint32_t* length) {
-  std::uint64_t value = 0;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (value > kMaxChunkLength) return false;
-  }
-  if (i == 0) return false;
-  if (i + 1 == text.size() && (text[i] == 'k' || text[i] == 'K')) {
-    value <<= 10;
-  } else if (i + 1 == text.size() && (text[i] == 'm' || text[i] == 'M')) {
-    value <<= 20;
-  } else if (i != text.size()) {
-    return false;
-  }
-  if (value == 0 || value > kMaxChunkLength) return false;
-  *length = static_cast<std::uint32_t>(value);
-  return true;
-}
-
 double Rate(std::uint64_t bytes, double seconds) {
   return seconds > 0 ? static_cast<double>(bytes) / seconds : 0;
 }
@@ -112,9 +92,13 @@ struct Common {
 int RunManifest(const std::string& folder, const std::string& output, const std::string& length,
                 const Common& common) {
   MakeManifestOptions options;
-  if (!length.empty() && !ParseLength(length, &options.chunkLength)) {
-    Fail("bad chunk length '" + length + "': give 1 to 1073741824 bytes (suffix k or m)");
-    return kExitUsage;
+  if (!length.empty()) {
+    std::uint64_t chunkLength = 0;
+    if (!ZVK::Tools::ParseByteCount(length, kMaxChunkLength, &chunkLength)) {
+      Fail("bad chunk length '" + length + "': give 1 to 1073741824 bytes (suffix k or m)");
+      return kExitUsage;
+    }
+    options.chunkLength = static_cast<std::uint32_t>(chunkLength);
   }
   options.threads = Threads(common.threads);
   std::atomic<std::uint64_t> done{0};

@@ -39,11 +39,6 @@ bool MulAdd(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t* re
   return true;
 }
 
-std::string Quoted(const std::string& path) {
-  // Paths in messages are shown as they are, up to a sane length.
-  return "'" + (path.size() > 200 ? path.substr(0, 200) + "..." : path) + "'";
-}
-
 class Decoder {
  public:
   Decoder(const std::uint8_t* data, std::size_t size, Manifest* manifest, std::string* error)
@@ -158,20 +153,21 @@ bool Decoder::Files() {
     std::copy(data_ + at_ + 8, data_ + at_ + 40, file.digest.begin());
     at_ += 40;
     if (const std::string fault = PathFault(file.path); !fault.empty()) {
-      return Fail(which + " " + Quoted(file.path) + ": " + fault);
+      return Fail(which + " " + QuotedPath(file.path) + ": " + fault);
     }
     if (i > 0 && !(m_.files[i - 1].path < file.path)) {
       if (m_.files[i - 1].path == file.path) {
-        return Fail("the path " + Quoted(file.path) + " is listed twice");
+        return Fail("the path " + QuotedPath(file.path) + " is listed twice");
       }
-      return Fail(which + " " + Quoted(file.path) + " is out of order (paths are sorted)");
+      return Fail(which + " " + QuotedPath(file.path) + " is out of order (paths are sorted)");
     }
     file.firstChunk = chunks;
     file.chunkCount = ChunkCountOf(file.size, m_.chunkLength);
     if (file.chunkCount > chunkCount_ - chunks || bytes + file.size < bytes) {
       return Fail("the file sizes need more chunks of " + std::to_string(m_.chunkLength) +
                   " bytes than the " + std::to_string(chunkCount_) + " that the header says (at " +
-                  which + " " + Quoted(file.path) + ", " + std::to_string(file.size) + " bytes)");
+                  which + " " + QuotedPath(file.path) + ", " + std::to_string(file.size) +
+                  " bytes)");
     }
     chunks += file.chunkCount;
     bytes += file.size;
@@ -221,7 +217,7 @@ bool Decoder::Repeats() {
     const std::uint64_t length = m_.ChunkLengthOf(owner, repeat.chunk - owner.firstChunk);
     const ManifestFile& in = m_.files[repeat.file];
     if (repeat.offset > in.size || in.size - repeat.offset < length) {
-      return Fail(which + " lies past the end of " + Quoted(in.path));
+      return Fail(which + " lies past the end of " + QuotedPath(in.path));
     }
     if (i > 0) {
       const ManifestRepeat& before = m_.repeats[i - 1];

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 
+#include "tools/common/printable_text.h"
+
 namespace ZVK::Update {
 namespace {
 
@@ -89,7 +91,7 @@ std::string PathFault(std::string_view path) {
   for (std::size_t at = 0; at < path.size();) {
     const long c = DecodeAt(path, &at);
     if (c < 0) return "not UTF-8";
-    if (c < 0x20 || c == 0x7F) return "a control character";
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return "a control character";
   }
   if (path.front() == '/') return "an absolute path";
   if (path.find('\\') != std::string_view::npos) return "a backslash, a separator on Windows";
@@ -130,14 +132,20 @@ std::string FoldedPath(std::string_view path) {
   return folded;
 }
 
+std::string QuotedPath(std::string_view path) {
+  constexpr std::size_t kShown = 200;
+  if (path.size() <= kShown) return "'" + Tools::PrintableText(path) + "'";
+  return "'" + Tools::PrintableText(path.substr(0, kShown)) + "...'";
+}
+
 std::string PathSetFault(const std::vector<std::string>& paths) {
   std::map<std::string, const std::string*> files;  // folded -> first path
   for (const std::string& path : paths) {
     const auto [it, inserted] = files.emplace(FoldedPath(path), &path);
     if (!inserted) {
-      if (*it->second == path) return "the path '" + path + "' is listed twice";
-      return "the paths '" + *it->second + "' and '" + path +
-             "' differ only in case, which makes them one file on Windows";
+      if (*it->second == path) return "the path " + QuotedPath(path) + " is listed twice";
+      return "the paths " + QuotedPath(*it->second) + " and " + QuotedPath(path) +
+             " differ only in case, which makes them one file on Windows";
     }
   }
   for (const std::string& path : paths) {
@@ -146,7 +154,7 @@ std::string PathSetFault(const std::vector<std::string>& paths) {
          slash = folded.find('/', slash + 1)) {
       const auto it = files.find(folded.substr(0, slash));
       if (it != files.end()) {
-        return "'" + *it->second + "' is a file, and a folder of '" + path + "'";
+        return QuotedPath(*it->second) + " is a file, and a folder of " + QuotedPath(path);
       }
     }
   }

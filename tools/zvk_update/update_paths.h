@@ -2,7 +2,7 @@
 // write under a target folder on every system the kit serves.
 //
 // A path is refused when it is empty or longer than kMaxPathBytes, not
-// UTF-8, holds a control character, begins with '/', holds '\' or ':'
+// UTF-8, holds a control character (C0, DEL or C1), begins with '/', holds '\' or ':'
 // (separators, drives and streams on Windows), has an empty, "." or ".."
 // component, a component that ends in '.' or ' ' (Windows drops those, so
 // "a." would be "a"), or ends in kPartSuffix (the tool's own partial
@@ -39,6 +39,11 @@ std::string FoldedPath(std::string_view path);
 // Empty when the set of valid `paths` has no two that would be the same
 // file or a file and its folder, else what is wrong.
 std::string PathSetFault(const std::vector<std::string>& paths);
+
+// A path for a message, in single quotes: as printable text (a refused
+// path may hold any bytes, terminal controls among them), cut to its first
+// 200 bytes with "..." after a cut.
+std::string QuotedPath(std::string_view path);
 
 // A manifest path (or any UTF-8 text) as a file system path, and back.
 std::filesystem::path FromUtf8(std::string_view text);

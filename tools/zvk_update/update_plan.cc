@@ -21,7 +21,7 @@ namespace ZVK::Update {
 namespace {
 
 constexpr std::uint64_t kScanPiece = 64u << 20;
-constexpr std::size_t kReadBlock = 4u << 20;
+constexpr std::size_t kReadBlock = 1u << 20;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
