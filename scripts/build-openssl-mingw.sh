@@ -41,8 +41,14 @@ rm -rf "$cache/src" "$install"
 mkdir -p "$cache/src"
 tar -xzf "$tarball" -C "$cache/src" --strip-components=1
 cd "$cache/src"
+# The kit uses SHA-256 alone: the algorithms and formats that nothing of it
+# calls are left out, which takes a fifth off the build.
 ./Configure "$target" --cross-compile-prefix="$triple-" \
-  no-shared no-tests no-engine no-module >"$cache/configure.log" 2>&1 ||
+  no-shared no-tests no-engine no-module \
+  no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmp no-cms no-comp no-ct no-des \
+  no-dgram no-dsa no-ec2m no-gost no-idea no-md4 no-mdc2 no-ocb no-ocsp no-poly1305 no-rc2 \
+  no-rc4 no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 no-sm3 no-sm4 no-srp no-ts \
+  no-whirlpool >"$cache/configure.log" 2>&1 ||
   { tail -30 "$cache/configure.log" >&2; exit 1; }
 jobs=$(nproc)
 { make -j"$jobs" build_generated && make -j"$jobs" libcrypto.a; } >"$cache/make.log" 2>&1 ||
