@@ -26,7 +26,6 @@ Manifest TenGigabytes() {
     ManifestFile file;
     file.path = "data/folder" + std::to_string(i / 100) + "/asset" + std::to_string(i) + ".pak";
     file.size = kChunksPerFile * m.chunkLength - i;  // a short last chunk each
-    file.firstChunk = m.chunks.size();
     file.chunkCount = kChunksPerFile;
     file.digest.fill(static_cast<std::uint8_t>(i));
     m.files.push_back(file);

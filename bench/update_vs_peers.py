@@ -243,9 +243,8 @@ def main():
     tool = os.path.abspath(args.tool)
     threads = args.threads
     game = os.path.join(root, "game.json")
-    if os.path.exists(game) and json.load(open(game))["bytes_v1"] >= args.size_mib << 20:
-        info = json.load(open(game))
-    else:
+    info = json.load(open(game)) if os.path.exists(game) else None
+    if info is None or info["bytes_v1"] < args.size_mib << 20:
         shutil.rmtree(root, ignore_errors=True)
         info = generate(root, args.size_mib << 20)
     old_files, new_files = listing(os.path.join(root, "v1")), listing(os.path.join(root, "v2"))
@@ -330,7 +329,6 @@ def run_zsync(root, server, old_files, new_files, threads):
         seeds = [path] if path in old_files else []
         seeds += [p for p in old_files if os.path.dirname(p) == folder and p != path]
         seeds = seeds[:4]
-        os.makedirs(os.path.join(out, folder), exist_ok=True)
         job = ["zsync", "-q"]
         for seed in seeds:
             job += ["-i", os.path.join(old, seed)]

@@ -46,11 +46,6 @@ class RandomAccessFile {
   // WriteAtUncached: for bytes written past the cache and read once.
   bool ReadAtUncached(std::uint64_t offset, void* buffer, std::size_t size, std::size_t* got,
                       std::string* error);
-  // Copies `size` bytes of `from` at `fromOffset` to this file at `offset`,
-  // inside the system where it can (no trip through this process's
-  // memory); false with *error when `from` ends early or a write fails.
-  bool CopyFrom(RandomAccessFile& from, std::uint64_t fromOffset, std::uint64_t offset,
-                std::uint64_t size, std::string* error);
   // Writes all `size` bytes at `offset` (a full disk is an error).
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t size, std::string* error);
   // Writes as WriteAt does, but past the system's file cache where it can:

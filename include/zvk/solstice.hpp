@@ -159,7 +159,6 @@ inline std::uint8_t SOLSTICE_CALL CollectHits(void* context, const ChunkHit* hit
                                               std::uint32_t count) noexcept {
   auto* scan = static_cast<EveryScanInProgress*>(context);
   try {
-    scan->hits->reserve(scan->hits->size() + count);
     for (std::uint32_t i = 0; i < count; ++i) {
       scan->hits->push_back(Hit{hits[i].offset, hits[i].entry});
     }

@@ -170,45 +170,6 @@ bool RandomAccessFile::ReadAtUncached(std::uint64_t offset, void* buffer, std::s
   return true;
 }
 
-bool RandomAccessFile::CopyFrom(RandomAccessFile& from, std::uint64_t fromOffset,
-                                std::uint64_t offset, std::uint64_t size, std::string* error) {
-  std::uint64_t done = 0;
-  while (done < size) {
-    auto in = static_cast<loff_t>(fromOffset + done);
-    auto out = static_cast<loff_t>(offset + done);
-    const ssize_t n = copy_file_range(static_cast<int>(from.file_), &in, static_cast<int>(file_),
-                                      &out, static_cast<std::size_t>(size - done), 0);
-    if (n > 0) {
-      done += static_cast<std::uint64_t>(n);
-      continue;
-    }
-    if (n == 0) {
-      *error = "'" + from.path_ + "' ends before byte " + std::to_string(fromOffset + size);
-      return false;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-      *error = Failure("write", errno);
-      return false;
-    }
-    // Between file systems that cannot: through a buffer.
-    char buffer[1 << 16];
-    while (done < size) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, size - done));
-      std::size_t got = 0;
-      if (!from.ReadAt(fromOffset + done, buffer, want, &got, error)) return false;
-      if (got != want) {
-        *error = "'" + from.path_ + "' ends before byte " + std::to_string(fromOffset + size);
-        return false;
-      }
-      if (!WriteAt(offset + done, buffer, got, error)) return false;
-      done += got;
-    }
-  }
-  return true;
-}
-
 bool RandomAccessFile::Size(std::uint64_t* size, std::string* error) {
   struct stat info {};
   if (fstat(static_cast<int>(file_), &info) != 0) {

@@ -71,15 +71,16 @@ std::string FindProgram(const std::string& program, std::uint32_t* error) {
   for (std::wstring& directory : SplitList(Environment(L"PATH"))) {
     directories.push_back(std::move(directory));
   }
-  std::wstring extensions = Environment(L"PATHEXT");
-  if (extensions.empty()) extensions = L".COM;.EXE;.BAT;.CMD";
+  std::wstring extensionText = Environment(L"PATHEXT");
+  if (extensionText.empty()) extensionText = L".COM;.EXE;.BAT;.CMD";
+  const std::vector<std::wstring> extensions = SplitList(extensionText);
   const bool hasExtension = name.find(L'.') != std::wstring::npos;
   for (const std::wstring& directory : directories) {
     std::wstring stem = directory;
     if (stem.back() != L'\\' && stem.back() != L'/') stem += L'\\';
     stem += name;
     if (hasExtension && IsFile(stem)) return Win32::Utf8FromWide(stem);
-    for (const std::wstring& extension : SplitList(extensions)) {
+    for (const std::wstring& extension : extensions) {
       if (IsFile(stem + extension)) return Win32::Utf8FromWide(stem + extension);
     }
   }

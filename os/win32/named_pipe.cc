@@ -492,14 +492,12 @@ struct PipeListener::State {
   }
 
   // Makes every spare listen: creates the instances that are missing (the
-  // first one of the pipe with the first-instance flag) and issues their
-  // connects. A client may open an instance as soon as it exists; the
-  // connect reports it.
-  bool Listen(bool first, std::uint32_t* error) {
+  // pipe's first instance is Create's) and issues their connects. A client may open an instance as
+  // soon as it exists; the connect reports it.
+  bool Listen(std::uint32_t* error) {
     for (Spare& spare : spares) {
       if (spare.pipe == INVALID_HANDLE_VALUE) {
-        spare.pipe = CreateInstance(widePath, PIPE_UNLIMITED_INSTANCES, first, error);
-        first = false;
+        spare.pipe = CreateInstance(widePath, PIPE_UNLIMITED_INSTANCES, false, error);
         if (spare.pipe == INVALID_HANDLE_VALUE) return false;
       }
       if (spare.pending || spare.connected) continue;
@@ -610,7 +608,7 @@ std::unique_ptr<PipeServerConnection> PipeListener::Accept(int timeoutMs, std::u
     }
     // Connects are issued by the thread that waits for them: Windows
     // cancels the pending I/O of a thread when that thread ends.
-    if (!s.Listen(false, error)) return nullptr;
+    if (!s.Listen(error)) return nullptr;
     s.Collect();
     if (State::Spare* spare = s.Connected()) {
       auto connection = std::make_unique<PipeServerConnection::State>();
@@ -621,7 +619,7 @@ std::unique_ptr<PipeServerConnection> PipeListener::Accept(int timeoutMs, std::u
       spare->connected = false;
       // The other spares stay ready meanwhile; this one is made anew.
       std::uint32_t ignored = 0;
-      s.Listen(false, &ignored);
+      s.Listen(&ignored);
       if (connection->ioEvent == nullptr || connection->interruptEvent == nullptr) {
         Store(error, GetLastError());
         return nullptr;

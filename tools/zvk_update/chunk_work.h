@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,6 +23,16 @@
 #include "tools/zvk_update/sha256_stream.h"
 
 namespace ZVK::Update {
+
+// Hashes a kind of chunk, (length, SHA-256), for the maps that give each
+// kind one number: the digest's first bytes are as good as any hash.
+struct ChunkKindHash {
+  std::size_t operator()(const std::pair<std::uint64_t, Digest>& kind) const {
+    std::uint64_t head;
+    std::memcpy(&head, kind.second.data(), sizeof head);
+    return static_cast<std::size_t>(head ^ kind.first);
+  }
+};
 
 // The weak key of `size` bytes (solstice_native.h).
 std::uint64_t WeakKey(const std::uint8_t* data, std::size_t size);

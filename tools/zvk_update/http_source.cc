@@ -26,11 +26,7 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string UserAgent() {
-  return "zvk-update/" + std::to_string(ZVK_PLATFORM_VERSION_MAJOR) + "." +
-         std::to_string(ZVK_PLATFORM_VERSION_MINOR) + "." +
-         std::to_string(ZVK_PLATFORM_VERSION_PATCH);
-}
+std::string UserAgent() { return "zvk-update/" ZVK_PLATFORM_VERSION_STRING; }
 
 // One range on its way: its bytes so far and what went wrong last.
 struct Task {

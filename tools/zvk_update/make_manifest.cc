@@ -21,15 +21,6 @@ constexpr std::uint64_t kHashPiece = 16u << 20;
 constexpr std::uint64_t kScanPiece = 64u << 20;
 constexpr std::size_t kDigestBlock = 4u << 20;
 
-// Chunks by (length, digest): the first chunk of each kind names it.
-struct ChunkKindHash {
-  std::size_t operator()(const std::pair<std::uint64_t, Digest>& kind) const {
-    std::uint64_t head;
-    std::memcpy(&head, kind.second.data(), sizeof head);
-    return static_cast<std::size_t>(head ^ kind.first);
-  }
-};
-
 class ManifestMaker {
  public:
   ManifestMaker(const std::filesystem::path& folder, const MakeManifestOptions& options,

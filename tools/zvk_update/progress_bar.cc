@@ -16,7 +16,7 @@ void ProgressBar::Start(bool onTerminal, bool quiet, Describe describe) {
   drawer_ = std::thread([this] {
     const auto interval = onTerminal_ ? std::chrono::milliseconds(250) : std::chrono::seconds(2);
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, interval, [this] { return stopping_; })) Draw(false);
+    while (!wake_.wait_for(lock, interval, [this] { return stopping_; })) Draw();
   });
 }
 
@@ -32,7 +32,7 @@ void ProgressBar::Stop() {
   std::fflush(stderr);
 }
 
-void ProgressBar::Draw(bool) {
+void ProgressBar::Draw() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   double share = 0;

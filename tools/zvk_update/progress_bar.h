@@ -34,7 +34,7 @@ class ProgressBar {
   void Stop();
 
  private:
-  void Draw(bool last);
+  void Draw();
 
   bool onTerminal_ = false;
   Describe describe_;

@@ -77,11 +77,11 @@ long Fold(long c) {
   return c;
 }
 
+}  // namespace
+
 bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
-
-}  // namespace
 
 std::string PathFault(std::string_view path) {
   if (path.empty()) return "an empty path";

@@ -40,6 +40,9 @@ std::string FoldedPath(std::string_view path);
 // file or a file and its folder, else what is wrong.
 std::string PathSetFault(const std::vector<std::string>& paths);
 
+// Whether `text` ends in `end` (a partial file's name in kPartSuffix, say).
+bool EndsWith(std::string_view text, std::string_view end);
+
 // A path for a message, in single quotes: as printable text (a refused
 // path may hold any bytes, terminal controls among them), cut to its first
 // 200 bytes with "..." after a cut.

@@ -23,22 +23,10 @@ namespace {
 constexpr std::uint64_t kScanPiece = 64u << 20;
 constexpr std::size_t kReadBlock = 1u << 20;
 
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code code;
   return std::filesystem::equivalent(a, b, code) || a.lexically_normal() == b.lexically_normal();
 }
-
-struct KindHash {
-  std::size_t operator()(const std::pair<std::uint64_t, Digest>& kind) const {
-    std::uint64_t head;
-    std::memcpy(&head, kind.second.data(), sizeof head);
-    return static_cast<std::size_t>(head ^ kind.first);
-  }
-};
 
 // Where a kind of chunk was found: the lowest (source, offset) wins, so
 // that a plan does not depend on the order in which the threads ran.
@@ -208,7 +196,7 @@ bool Planner::Run(std::string* error) {
   }
 
   // 2. What is known now: kinds of chunks and where they are.
-  std::unordered_map<std::pair<std::uint64_t, Digest>, std::uint32_t, KindHash> kinds;
+  std::unordered_map<std::pair<std::uint64_t, Digest>, std::uint32_t, ChunkKindHash> kinds;
   std::vector<std::uint32_t> kindOf(m_.chunks.size());
   std::vector<std::pair<std::uint64_t, const Digest*>> kindKeys;  // length, digest
   std::vector<std::uint64_t> kindWeakKey;
@@ -360,9 +348,8 @@ bool Planner::Run(std::string* error) {
   return true;
 }
 
-const char* StateOf(const Manifest& manifest, const Plan& plan, std::size_t i) {
+const char* StateOf(const Plan& plan, std::size_t i) {
   const FilePlan& file = plan.files[i];
-  (void)manifest;
   if (file.state == FilePlan::State::kInPlace) return "unchanged";
   return file.existedBefore ? "changed" : "new";
 }
@@ -419,8 +406,7 @@ std::string PlanText(const Manifest& manifest, const Plan& plan) {
   for (std::size_t i = 0; i < manifest.files.size(); ++i) {
     const FilePlan& file = plan.files[i];
     std::snprintf(line, sizeof line, "%-9s %14" PRIu64 " %14" PRIu64 " %14" PRIu64 "  ",
-                  StateOf(manifest, plan, i), manifest.files[i].size, file.bytesLocal,
-                  file.bytesFetch);
+                  StateOf(plan, i), manifest.files[i].size, file.bytesLocal, file.bytesFetch);
     text += line + manifest.files[i].path + "\n";
   }
   for (const std::string& removed : plan.removals) {
@@ -447,7 +433,7 @@ std::string PlanJson(const Manifest& manifest, const Plan& plan) {
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   for (std::size_t i = 0; i < manifest.files.size(); ++i) {
     files.push_back({{"path", manifest.files[i].path},
-                     {"state", StateOf(manifest, plan, i)},
+                     {"state", StateOf(plan, i)},
                      {"size", manifest.files[i].size},
                      {"found", plan.files[i].bytesLocal},
                      {"fetch", plan.files[i].bytesFetch}});
